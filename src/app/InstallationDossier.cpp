@@ -1,0 +1,195 @@
+#include "app/InstallationDossier.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QList<EtapeInstallation>& etapes() {
+    static QList<EtapeInstallation> liste;
+    return liste;
+}
+
+void poserErreur(QString* erreur, const QString& texte) {
+    if (erreur)
+        *erreur = texte;
+}
+
+// The existing entry of that name in the folder, whatever its case (a folder copied from a Windows
+// installation may spell "AUTOMAT.INI"); "" when there is none.
+QString nomExistant(const QDir& dossier, const QString& nom) {
+    if (QFileInfo::exists(dossier.filePath(nom)))
+        return nom;
+    const QStringList entrees = dossier.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& e : entrees)
+        if (e.compare(nom, Qt::CaseInsensitive) == 0)
+            return e;
+    return QString();
+}
+
+QByteArray contenu(const QString& chemin, bool* ok) {
+    QFile f(chemin);
+    *ok = f.open(QIODevice::ReadOnly);
+    return *ok ? f.readAll() : QByteArray();
+}
+
+// Copies `source` to `cible`; when `rafraichir`, an existing different file is replaced.
+bool copierFichier(const QString& source, const QDir& dossierCible, const QString& nom, bool rafraichir,
+                   QString* erreur) {
+    const QString existant = nomExistant(dossierCible, nom);
+    const QString cible = dossierCible.filePath(existant.isEmpty() ? nom : existant);
+    if (!existant.isEmpty() && !rafraichir)
+        return true;
+    bool ok = false;
+    const QByteArray octets = contenu(source, &ok);
+    if (!ok) {
+        poserErreur(erreur, QStringLiteral("Lecture impossible : %1").arg(source));
+        return false;
+    }
+    if (!existant.isEmpty()) {
+        if (!QFileInfo(cible).isFile()) {
+            poserErreur(erreur, QStringLiteral("Un dossier porte le nom du fichier : %1").arg(cible));
+            return false;
+        }
+        bool lu = false;
+        if (contenu(cible, &lu) == octets && lu)
+            return true;
+    }
+    QSaveFile f(cible);
+    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit()) {
+        poserErreur(erreur, QStringLiteral("Écriture impossible : %1").arg(cible));
+        return false;
+    }
+    return true;
+}
+
+bool creerDossier(const QDir& parent, const QString& nom, QDir* resultat, QString* erreur) {
+    const QString existant = nomExistant(parent, nom);
+    const QString chemin = parent.filePath(existant.isEmpty() ? nom : existant);
+    if (!QFileInfo(chemin).isDir() && !parent.mkpath(existant.isEmpty() ? nom : existant)) {
+        poserErreur(erreur, QStringLiteral("Création du dossier impossible : %1").arg(chemin));
+        return false;
+    }
+    *resultat = QDir(chemin);
+    return true;
+}
+
+// Copies a resource folder into the program folder, recursively.
+bool copierDossier(const QDir& source, const QDir& cible, bool rafraichir, QString* erreur) {
+    const QFileInfoList entrees =
+        source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& e : entrees) {
+        if (e.isDir()) {
+            QDir sous;
+            if (!creerDossier(cible, e.fileName(), &sous, erreur) ||
+                !copierDossier(QDir(e.absoluteFilePath()), sous, rafraichir, erreur))
+                return false;
+        } else if (!copierFichier(e.absoluteFilePath(), cible, e.fileName(), rafraichir, erreur)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString dossierRessources(const QString& compile) {
+    const QString env = qEnvironmentVariable("DORVANE_RESOURCES");
+    if (!env.isEmpty())
+        return QDir(env).absolutePath();
+    if (!compile.isEmpty() && QFileInfo(compile).isDir())
+        return compile;
+    const QString base = QCoreApplication::instance()
+                             ? QCoreApplication::applicationDirPath()
+                             : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return QDir(base).filePath(QStringLiteral("resources"));
+}
+
+bool creerJournalErreurs(const QString& chemin, QString* erreur) {
+    if (QFileInfo::exists(chemin))
+        return true;
+    static int compteur = 0;
+    const QString nom = QStringLiteral("dorvane-setup-journal-%1").arg(++compteur);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nom);
+        db.setDatabaseName(chemin);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("CREATE TABLE Erreurs (Id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                       "DateErreur TEXT, Contexte TEXT, Erreur TEXT)"));
+            if (!ok)
+                poserErreur(erreur, q.lastError().text());
+            q.finish();
+        } else {
+            poserErreur(erreur, db.lastError().text());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nom);
+    if (!ok)
+        QFile::remove(chemin); // never leave a log without its table
+    return ok;
+}
+
+void ajouterEtapeInstallation(EtapeInstallation etape) {
+    etapes().append(std::move(etape));
+}
+
+bool installerDossierProgramme(const QString& dossier, const QString& ressources, QString* erreur) {
+    const QDir source(ressources);
+    if (!source.exists()) {
+        poserErreur(erreur, QStringLiteral("Dossier des ressources introuvable : %1").arg(ressources));
+        return false;
+    }
+    if (QFileInfo::exists(dossier) && !QFileInfo(dossier).isDir()) {
+        poserErreur(erreur, QStringLiteral("Ce n'est pas un dossier : %1").arg(dossier));
+        return false;
+    }
+    if (!QDir().mkpath(dossier)) {
+        poserErreur(erreur, QStringLiteral("Création du dossier impossible : %1").arg(dossier));
+        return false;
+    }
+    const QDir cible(QDir(dossier).absolutePath());
+
+    // Shipped files the program never writes are refreshed; the others are only copied when missing.
+    const QStringList rafraichis{QStringLiteral("icon"), QStringLiteral("RPT SQL")};
+    for (const QString& nom : {QStringLiteral("icon"), QStringLiteral("image"), QStringLiteral("documents"),
+                               QStringLiteral("RPT SQL")}) {
+        QDir d;
+        if (!creerDossier(cible, nom, &d, erreur))
+            return false;
+    }
+    const QFileInfoList entrees =
+        source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& e : entrees) {
+        if (e.isDir()) {
+            QDir sous;
+            const bool rafraichir = rafraichis.contains(e.fileName(), Qt::CaseInsensitive);
+            if (!creerDossier(cible, e.fileName(), &sous, erreur) ||
+                !copierDossier(QDir(e.absoluteFilePath()), sous, rafraichir, erreur))
+                return false;
+        } else {
+            const bool langue = e.suffix().compare(QLatin1String("lng"), Qt::CaseInsensitive) == 0;
+            if (!copierFichier(e.absoluteFilePath(), cible, e.fileName(), langue, erreur))
+                return false;
+        }
+    }
+
+    const QString journal = nomExistant(cible, QStringLiteral("MAINTEN.MDB"));
+    if (journal.isEmpty() && !creerJournalErreurs(cible.filePath(QStringLiteral("MAINTEN.MDB")), erreur))
+        return false;
+
+    for (const EtapeInstallation& etape : etapes())
+        if (!etape(cible.absolutePath(), erreur))
+            return false;
+    return true;
+}
