@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
@@ -28,8 +29,13 @@ const char* const Usage =
     "writing, in one transaction) against the grouped consumption query alone, run in one session of the\n"
     "engine's own shell and timed there: sqlite3 with \".timer on\" on a copy of the file, psql with\n"
     "\"\\timing on\" on the same database. One warm-up, then the median of 7 runs on each side, and the\n"
-    "ratio (the target is 1.5 at most); levels that stay are not written again, so the same timing\n"
-    "with every level reset before each run (all 2,000 written) is shown as well.\n"
+    "ratio (the target is 1.2 at most); levels that stay are not written again, so the same timing\n"
+    "with every level reset before each run (all 2,000 written) is shown as well, with its ratio.\n"
+    "On PostgreSQL, the statements the routine runs (heard through the connection, the period written in)\n"
+    "are also run by psql in one transaction, every level reset before each run outside the timing: the\n"
+    "cost of writing the 2,000 levels, which the grouped query alone does not pay.\n"
+    "Then the levels written are checked against AlertesStock::niveauAlerte (the C++ rounding) computed\n"
+    "from the grouped query's rows, and the articles that differ are counted.\n"
     "SQLite always (a temporary folder; needs the sqlite3 shell); PostgreSQL as well when DORVANE_TEST_PG\n"
     "holds a libpq connection string, e.g. under scripts/with-postgres (needs psql).\n";
 
@@ -73,10 +79,66 @@ double tempsRequete(Connexion& c) {
     });
 }
 
+// The statements the routine runs, as psql runs them: heard through the connection while it computes
+// every level afresh, the bound period and day count written in (our own constants), in one transaction.
+// Before each run the levels are reset with the timing off, so that psql writes every level too.
+QByteArray scriptRoutine(Connexion& c) {
+    const qint64 jours = DonneesBench::premierJour().daysTo(DonneesBench::dernierJour()) + 1;
+    const QString debut =
+        u'\'' + Valeurs::texteDate(Valeurs::debutPeriode(DonneesBench::premierJour())) + u'\'';
+    const QString fin = u'\'' + Valeurs::texteDate(Valeurs::finPeriode(DonneesBench::dernierJour())) + u'\'';
+    QStringList instructions;
+    c.executer(QStringLiteral("UPDATE ArticleEnStock SET StockAlert = -1"));
+    Connexion::setSuiviRequetes([&](const QString& sql) { instructions << sql; });
+    AlertesStock::CalculerAlertes(c, DonneesBench::premierJour(), DonneesBench::dernierJour());
+    Connexion::setSuiviRequetes(nullptr);
+    QString run =
+        QStringLiteral("\\timing off\nUPDATE ArticleEnStock SET StockAlert = -1;\n\\timing on\nBEGIN;\n");
+    for (QString sql : std::as_const(instructions)) {
+        // The day count comes first where the statement has it (the rate per day), then the period.
+        QStringList valeurs = {debut, fin};
+        if (sql.count(u'?') == 3)
+            valeurs.prepend(QString::number(jours));
+        for (const QString& v : std::as_const(valeurs))
+            sql.replace(sql.indexOf(u'?'), 1, v);
+        run += sql + QStringLiteral(";\n");
+    }
+    run += QStringLiteral("COMMIT;\n");
+    QString script;
+    for (int i = 0; i <= Fois; ++i)
+        script += run;
+    return script.toUtf8();
+}
+
+// The number of statements psql times in each run of scriptRoutine.
+int instructionsScript(const QByteArray& script) {
+    return static_cast<int>(script.count(";\n") / (Fois + 1)) - 1;
+}
+
 void afficher(const char* moteur, double routine, double shell, const char* nomShell, qint64 alertes) {
     std::printf("%-10s | alerts routine %8.1f ms | %-22s %8.1f ms | ratio %.2f | articles with alert %lld\n",
                 moteur, routine, nomShell, shell, shell > 0 ? routine / shell : 0.0,
                 static_cast<long long>(alertes));
+}
+
+// Articles whose written level differs from the C++ computation over the grouped query's rows.
+int ecarts(Connexion& c) {
+    const qint64 jours = DonneesBench::premierJour().daysTo(DonneesBench::dernierJour()) + 1;
+    QSqlQuery q =
+        c.executer(QStringLiteral("SELECT a.StockAlert, c.GrTotal, a.DelaiLivraison FROM (") +
+                       AlertesStock::sqlConsommations() +
+                       QStringLiteral(") c INNER JOIN ArticleEnStock a ON a.Reference = c.Reference"),
+                   {Valeurs::valeurDate(Valeurs::debutPeriode(DonneesBench::premierJour())),
+                    Valeurs::valeurDate(Valeurs::finPeriode(DonneesBench::dernierJour()))});
+    int n = 0, differents = 0;
+    while (q.next()) {
+        ++n;
+        if (q.value(0).toLongLong() != AlertesStock::niveauAlerte(q.value(1).toDouble(), jours, q.value(2)))
+            ++differents;
+    }
+    std::printf("           | levels checked against the C++ rounding: %d articles, %d differ\n", n,
+                differents);
+    return differents;
 }
 
 qint64 alertes(Connexion& c) {
@@ -103,30 +165,29 @@ int main(int argc, char** argv) {
                 tempsShell(QStringLiteral("sqlite3"), {copie}, script(QStringLiteral(".timer on\n")), Fois, 1,
                            QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")), 1000.0);
             afficher("SQLite", routine, shell, "sqlite3 shell (.timer)", alertes(c));
-            std::printf("SQLite     | every level changed at each run: routine %8.1f ms\n",
-                        tempsRoutine(c, true));
+            const double tout = tempsRoutine(c, true);
+            std::printf("SQLite     | every level changed at each run: routine %8.1f ms | ratio %.2f\n", tout,
+                        tout / shell);
+            ecarts(c);
             std::printf("SQLite     | the grouped query alone through the layer %8.1f ms\n", tempsRequete(c));
         }
-        surServeurBench(QStringLiteral("bench_alertes"), DonneesBench::remplir,
-                        [&](Connexion& cp, const QString& nom) {
-                            const double routine = tempsRoutine(cp);
-                            const QString conn =
-                                QString::fromUtf8(qgetenv("DORVANE_TEST_PG"))
-                                    .replace(QRegularExpression(QStringLiteral("dbname=\\S+")), QString()) +
-                                QStringLiteral(" dbname=") + nom;
-                            const double psql =
-                                tempsShell(QStringLiteral("psql"),
-                                           {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-o"),
-                                            QStringLiteral("/dev/null"), QStringLiteral("-v"),
-                                            QStringLiteral("ON_ERROR_STOP=1"), conn},
-                                           script(QStringLiteral("\\timing on\n")), Fois, 1,
-                                           QRegularExpression(QStringLiteral("Time: ([0-9.]+) ms")), 1.0);
-                            afficher("PostgreSQL", routine, psql, "psql (\\timing)", alertes(cp));
-                            std::printf("PostgreSQL | every level changed at each run: routine %8.1f ms\n",
-                                        tempsRoutine(cp, true));
-                            std::printf("PostgreSQL | the grouped query alone through the layer %8.1f ms\n",
-                                        tempsRequete(cp));
-                        });
+        surServeurBench(
+            QStringLiteral("bench_alertes"), DonneesBench::remplir, [&](Connexion& cp, const QString& nom) {
+                const double routine = tempsRoutine(cp);
+                const double psql = tempsPsql(nom, script(QStringLiteral("\\timing on\n")), Fois, 1);
+                afficher("PostgreSQL", routine, psql, "psql (\\timing)", alertes(cp));
+                const double tout = tempsRoutine(cp, true);
+                std::printf("PostgreSQL | every level changed at each run: routine %8.1f ms | ratio %.2f\n",
+                            tout, tout / psql);
+                const QByteArray statements = scriptRoutine(cp);
+                const double memes = tempsPsql(nom, statements, Fois, instructionsScript(statements));
+                std::printf("PostgreSQL | every level changed: the routine's own statements in psql %8.1f ms "
+                            "| routine / psql ratio %.2f\n",
+                            memes, tout / memes);
+                ecarts(cp);
+                std::printf("PostgreSQL | the grouped query alone through the layer %8.1f ms\n",
+                            tempsRequete(cp));
+            });
     } catch (const ErreurExecution& e) {
         std::fprintf(stderr, "Échec : %s\n", qPrintable(e.description()));
         return 1;
