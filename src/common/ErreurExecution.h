@@ -23,6 +23,9 @@ public:
     static constexpr qint32 PortSerieFerme = 8018; // the serial port is not open (badge reader)
     // A mail the SMTP server did not take: its last reply, the socket's error, or its silence.
     static constexpr qint32 EnvoiEmailEchec = 26100;
+    // The connection to the database server was lost after a write's COMMIT (or a lone write) was sent,
+    // and no answer came: whether it was written is unknown. The caller reads its list again to show it.
+    static constexpr qint32 IssueInconnue = 26300;
     static constexpr qint32 BaseInaccessible = static_cast<qint32>(0x80004005u); // database cannot be opened
     static constexpr qint32 ErreurBase =
         static_cast<qint32>(0x80040E14u); // other database errors, driver's text

@@ -218,7 +218,13 @@ QString Connexion::ouvrirPostgreSQL(const ParametresConnexion& p) {
     // Backslashes in string literals stay plain characters whatever the server's or the database's
     // setting: our statements write `ESCAPE '\'`. Set at connection start, so that the driver, which
     // reads the setting once when it connects to escape the values it sends, sees the same.
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;options='-c standard_conforming_strings=on'"));
+    // A server that goes silent (a pulled cable, a crashed host) fails the statement within about 30 s
+    // rather than the kernel's quarter of an hour: keepalives for a statement sent and waiting for its
+    // answer, tcp_user_timeout for one sent after the peer vanished. Both act on TCP only; they bound
+    // silence, never a long statement of a live server.
+    db.setConnectOptions(QStringLiteral(
+        "connect_timeout=10;keepalives=1;keepalives_idle=10;keepalives_interval=5;keepalives_count=3;"
+        "tcp_user_timeout=25000;options='-c standard_conforming_strings=on'"));
     if (!db.open())
         return (QStringLiteral("Connexion impossible à la base %1 sur %2 : %3")
                     .arg(p.base, p.serveur, db.lastError().text()));
