@@ -15,6 +15,7 @@
 #include <QSqlResult>
 #include <QUrl>
 #include <atomic>
+#include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
 
@@ -64,7 +65,72 @@ std::function<void(const QString&)>& suiviRequetes() {
 
 std::atomic<quint64> requetes{0};
 
+// Every opening of a connection, reconnections included, gets the next number.
+std::atomic<quint64> ouvertures{0};
+
+PGconn* poigneePostgreSQL(const QSqlDatabase& db) {
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt names the type after the structure behind libpq's typedef.
+    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(v.data());
+}
+
+// Whether a statement writes nothing, so that running it again on a new connection cannot write twice:
+// a read, or the opening of a transaction. Anything else counts as a write.
+bool sansEcriture(const QString& sql) {
+    const QStringView t = QStringView(sql).trimmed();
+    auto commencePar = [&t](QLatin1StringView mot) {
+        return t.startsWith(mot, Qt::CaseInsensitive) &&
+               (t.size() == mot.size() || !t.at(mot.size()).isLetterOrNumber());
+    };
+    if (commencePar(QLatin1StringView("WITH"))) {
+        for (const char* ecriture : {"INSERT", "UPDATE", "DELETE"})
+            if (t.contains(QLatin1StringView(ecriture), Qt::CaseInsensitive))
+                return false;
+        return true;
+    }
+    for (const char* lecture : {"SELECT", "SHOW", "VALUES", "BEGIN", "START"})
+        if (commencePar(QLatin1StringView(lecture)))
+            return true;
+    return false;
+}
+
+ErreurExecution connexionFermee() {
+    return ErreurExecution(ErreurExecution::BaseInaccessible, QStringLiteral("Connexion fermée"),
+                           QStringLiteral("Connexion"));
+}
+
+ErreurExecution serveurMuet(const QString& raison) {
+    return ErreurExecution(ErreurExecution::BaseInaccessible,
+                           QStringLiteral("Le serveur de base de données ne répond pas : réessayez dans un "
+                                          "instant.\n(%1)")
+                               .arg(raison),
+                           QStringLiteral("Connexion"));
+}
+
+ErreurExecution issueInconnue() {
+    return ErreurExecution(ErreurExecution::IssueInconnue,
+                           QStringLiteral("Le serveur de base de données a été perdu avant de confirmer "
+                                          "l'enregistrement : on ne sait pas s'il a été fait. La liste est relue "
+                                          "pour le montrer."),
+                           QStringLiteral("Connexion"));
+}
+
 } // namespace
+
+// A kept statement: `requete` goes when the connection closes; `valeurs` is the number its first run
+// bound, so that a later run can never reuse a value bound by an earlier one.
+struct Connexion::Gardee {
+    QString sql;
+    std::optional<QSqlQuery> requete;
+    qsizetype valeurs = -1;
+    bool pretee = false;
+    bool aPreparer = false;
+    quint64 usage = 0;
+    // The opening the statement was prepared on: after a reconnection it is prepared again on the new one.
+    quint64 ouverture = 0;
+};
 
 void decomposerServeur(const QString& serveur, QString* hote, int* port) {
     QString s = serveur.trimmed();
@@ -136,7 +202,6 @@ QString Connexion::refusFichierDeBase(const QString& chemin) {
 void Connexion::ouvrir(const ParametresConnexion& parametres) {
     fermer();
     m_parametres = parametres;
-    static std::atomic<quint64> ouvertures{0};
     m_ouverture = ++ouvertures;
     // The helpers return the failure's text, so that no handle on the connection is alive when it goes.
     const QString erreur =
@@ -236,6 +301,8 @@ QString Connexion::ouvrirPostgreSQL(const ParametresConnexion& p) {
 
 void Connexion::fermer() {
     oublierInstructions();
+    oublierAnciennes();
+    m_aRouvrir = false;
     if (!QSqlDatabase::contains(m_nom))
         return;
     {
@@ -250,6 +317,91 @@ void Connexion::fermer() {
     }
     m_enTransaction = false;
     QSqlDatabase::removeDatabase(m_nom);
+}
+
+void Connexion::oublierAnciennes() {
+    for (const QString& ancien : std::as_const(m_anciens)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(ancien, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(ancien);
+    }
+    m_anciens.clear();
+}
+
+void Connexion::reconnecter() {
+    // The kept statements belong to the lost session: dropped, to be prepared again at their next use; one
+    // lent now is renewed at its next run, and meanwhile its rows, already read whole, stay readable.
+    for (const std::shared_ptr<Gardee>& g : std::as_const(m_gardees)) {
+        if (g->pretee)
+            m_horsCache.push_back(g);
+        else
+            g->requete.reset();
+    }
+    m_gardees.clear();
+    m_enTransaction = false;
+    // The lost connection stays registered until the close, for a result still being read from it.
+    if (QSqlDatabase::contains(m_nom))
+        m_anciens << m_nom;
+    m_nom = QStringLiteral("dorvane-%1").arg(++g_compteur);
+    m_ouverture = ++ouvertures;
+    const QString erreur = ouvrirPostgreSQL(m_parametres);
+    if (!erreur.isEmpty()) {
+        if (QSqlDatabase::contains(m_nom))
+            QSqlDatabase::removeDatabase(m_nom);
+        m_aRouvrir = true;
+        throw serveurMuet(erreur);
+    }
+    m_aRouvrir = false;
+}
+
+bool Connexion::perdue(bool lire) const {
+    if (m_moteur != Moteur::PostgreSQL || !QSqlDatabase::contains(m_nom))
+        return false;
+    PGconn* poignee = poigneePostgreSQL(db());
+    if (!poignee)
+        return false;
+    // Between two statements nothing is owed to us: what came meanwhile is the server's farewell (its
+    // message and the end of the stream), read without waiting, the socket being non-blocking.
+    if (lire && PQstatus(poignee) == CONNECTION_OK)
+        PQconsumeInput(poignee);
+    return PQstatus(poignee) == CONNECTION_BAD;
+}
+
+void Connexion::exigerOuverte(const QString& sql) {
+    // The PostgreSQL driver calls a lost connection closed: a lost one is not a closed one.
+    if (!estOuverte() && !repriseApresPerte(sql, false, 0))
+        throw connexionFermee();
+}
+
+void Connexion::avantEnvoi() {
+    if (m_moteur != Moteur::PostgreSQL || m_enTransaction)
+        return;
+    if (m_aRouvrir || perdue(true))
+        reconnecter();
+}
+
+bool Connexion::repriseApresPerte(const QString& sql, bool envoyee, int essai) {
+    if (m_moteur != Moteur::PostgreSQL || !perdue())
+        return false;
+    // The transaction went with the session.
+    const bool enTransaction = m_enTransaction;
+    m_enTransaction = false;
+    if (enTransaction)
+        throw ErreurExecution(ErreurExecution::ErreurBase,
+                              QStringLiteral("Le serveur de base de données a été perdu pendant "
+                                             "l'enregistrement : rien n'a été écrit. Réessayez."),
+                              QStringLiteral("Connexion"));
+    if (envoyee && !sansEcriture(sql))
+        throw issueInconnue();
+    if (essai > 0) {
+        // Lost again on the connection just opened: the next action tries again.
+        m_aRouvrir = true;
+        throw serveurMuet(QStringLiteral("connexion perdue de nouveau"));
+    }
+    reconnecter();
+    return true;
 }
 
 bool Connexion::estOuverte() const {
@@ -293,28 +445,35 @@ QSqlQuery Connexion::executer(const QString& sql, const QVariantList& valeurs) {
     requetes.fetch_add(1, std::memory_order_relaxed);
     if (const auto& suivi = suiviRequetes())
         suivi(sql);
-    if (!estOuverte())
-        throw ErreurExecution(ErreurExecution::BaseInaccessible, QStringLiteral("Connexion fermée"),
-                              QStringLiteral("Connexion"));
-    QSqlQuery q(db());
-    // On PostgreSQL a forward-only result streams row by row, and any other statement on the connection
-    // throws the rows not yet read away: the result is fetched whole, so that a caller may run statements
-    // while it reads (the table names record() asks for, once a connection).
-    q.setForwardOnly(estSQLite());
-    // Without values the text runs as it stands: PostgreSQL cannot prepare DDL, LOCK or CREATE DATABASE.
-    bool ok;
-    if (valeurs.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        if (!q.prepare(sql))
-            throw ErreurExecution(ErreurExecution::ErreurBase,
-                                  texteErreur(q) + QStringLiteral(" [") + sql + u']',
-                                  QStringLiteral("Connexion"));
-        for (const QVariant& v : valeurs)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok) {
+    avantEnvoi();
+    for (int essai = 0;; ++essai) {
+        exigerOuverte(sql);
+        QSqlQuery q(db());
+        // On PostgreSQL a forward-only result streams row by row, and any other statement on the
+        // connection throws the rows not yet read away: the result is fetched whole, so that a caller may
+        // run statements while it reads (the table names record() asks for, once a connection).
+        q.setForwardOnly(estSQLite());
+        // Without values the text runs as it stands: PostgreSQL cannot prepare DDL, LOCK or CREATE
+        // DATABASE.
+        bool ok;
+        if (valeurs.isEmpty()) {
+            ok = q.exec(sql);
+        } else {
+            if (!q.prepare(sql)) {
+                if (repriseApresPerte(sql, false, essai))
+                    continue;
+                throw ErreurExecution(ErreurExecution::ErreurBase,
+                                      texteErreur(q) + QStringLiteral(" [") + sql + u']',
+                                      QStringLiteral("Connexion"));
+            }
+            for (const QVariant& v : valeurs)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+        if (ok)
+            return q;
+        if (repriseApresPerte(sql, true, essai))
+            continue;
         // The statement, never the values: the text reaches message boxes and the error log, and the values
         // can be passwords or personal data.
         throw ErreurExecution(ErreurExecution::ErreurBase,
@@ -322,7 +481,6 @@ QSqlQuery Connexion::executer(const QString& sql, const QVariantList& valeurs) {
                                   QString::number(valeurs.size()) + QStringLiteral(" valeurs)"),
                               QStringLiteral("Connexion"));
     }
-    return q;
 }
 
 QVariant Connexion::valeurUnique(const QString& sql, const QVariantList& valeurs) {
@@ -343,9 +501,17 @@ void Connexion::debutEcriture() {
                               QStringLiteral("Connexion"));
     if (estSQLite()) {
         InstructionPreparee(*this, QStringLiteral("BEGIN IMMEDIATE")).executer({});
-    } else if (!db().transaction()) {
-        throw ErreurExecution(ErreurExecution::ErreurBase, db().lastError().text(),
-                              QStringLiteral("Connexion"));
+    } else {
+        avantEnvoi();
+        for (int essai = 0;; ++essai) {
+            exigerOuverte(QStringLiteral("BEGIN"));
+            if (db().transaction())
+                break;
+            if (repriseApresPerte(QStringLiteral("BEGIN"), true, essai))
+                continue;
+            throw ErreurExecution(ErreurExecution::ErreurBase, db().lastError().text(),
+                                  QStringLiteral("Connexion"));
+        }
     }
     m_enTransaction = true;
 }
@@ -362,6 +528,11 @@ void Connexion::valider() {
             throw;
         }
     } else if (!db().commit()) {
+        if (perdue()) {
+            // The COMMIT was sent and no answer came: it may or may not have been carried out.
+            m_enTransaction = false;
+            throw issueInconnue();
+        }
         const QString t = db().lastError().text();
         annuler();
         throw ErreurExecution(ErreurExecution::ErreurBase, t, QStringLiteral("Connexion"));
@@ -378,7 +549,7 @@ void Connexion::annuler() {
     if (estSQLite()) {
         QSqlQuery q(db());
         q.exec(QStringLiteral("ROLLBACK"));
-    } else {
+    } else if (!perdue()) {
         db().rollback();
     }
 }
@@ -446,16 +617,6 @@ qsizetype Connexion::valeursParInstruction() const {
     return poignee ? sqlite3_limit(poignee, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 999;
 }
 
-// A kept statement: `requete` goes when the connection closes; `valeurs` is the number its first run
-// bound, so that a later run can never reuse a value bound by an earlier one.
-struct Connexion::Gardee {
-    QString sql;
-    std::optional<QSqlQuery> requete;
-    qsizetype valeurs = -1;
-    bool pretee = false;
-    bool aPreparer = false;
-    quint64 usage = 0;
-};
 
 namespace {
 
@@ -467,16 +628,12 @@ ErreurExecution erreurInstruction(const QSqlQuery& q, const QString& sql) {
                            QStringLiteral("Connexion"));
 }
 
-ErreurExecution connexionFermee() {
-    return ErreurExecution(ErreurExecution::BaseInaccessible, QStringLiteral("Connexion fermée"),
-                           QStringLiteral("Connexion"));
-}
-
 } // namespace
 
 std::shared_ptr<Connexion::Gardee> Connexion::preparer(const QString& sql) {
     auto g = std::make_shared<Gardee>();
     g->sql = sql;
+    g->ouverture = m_ouverture;
     g->requete.emplace(db());
     // Fetched whole on PostgreSQL, as executer() fetches it.
     g->requete->setForwardOnly(estSQLite());
@@ -489,8 +646,8 @@ std::shared_ptr<Connexion::Gardee> Connexion::preparer(const QString& sql) {
 }
 
 std::shared_ptr<Connexion::Gardee> Connexion::preter(const QString& sql) {
-    if (!estOuverte())
-        throw connexionFermee();
+    avantEnvoi();
+    exigerOuverte(sql);
     std::shared_ptr<Gardee> g = m_gardees.value(sql);
     if (g && g->pretee) {
         // Already lent: one of its own, not kept, but dropped with the others if the connection closes.
@@ -525,7 +682,7 @@ void Connexion::oublierInstructions() {
 }
 
 InstructionPreparee::InstructionPreparee(Connexion& connexion, const QString& sql)
-    : m_gardee(connexion.preter(sql)) {}
+    : m_connexion(connexion), m_gardee(connexion.preter(sql)) {}
 
 InstructionPreparee::~InstructionPreparee() {
     if (m_gardee->requete)
@@ -546,19 +703,38 @@ QSqlQuery& InstructionPreparee::executer(const QVariantList& valeurs) {
             ErreurExecution::ErreurBase,
             QStringLiteral("%1 valeurs pour %2 attendues [%3]").arg(valeurs.size()).arg(g.valeurs).arg(g.sql),
             QStringLiteral("Connexion"));
-    QSqlQuery& q = *g.requete;
-    q.finish();
-    // After a failure (a lost connection, a table changed under it) the statement may be gone from the
-    // server: prepared again rather than trusted.
-    if (g.aPreparer) {
-        if (!q.prepare(g.sql))
-            throw erreurInstruction(q, g.sql);
-        g.aPreparer = false;
-    }
-    for (int i = 0; i < valeurs.size(); ++i)
-        q.bindValue(i, valeurs.at(i));
-    if (!q.exec()) {
+    Connexion& c = m_connexion;
+    c.avantEnvoi();
+    for (int essai = 0;; ++essai) {
+        if (g.ouverture != c.m_ouverture) {
+            // Prepared on a session lost since: made again on the connection that replaced it.
+            g.requete.reset();
+            if (!c.estOuverte())
+                throw connexionFermee();
+            g.requete.emplace(c.db());
+            g.requete->setForwardOnly(c.estSQLite());
+            g.aPreparer = true;
+            g.ouverture = c.m_ouverture;
+        }
+        QSqlQuery& q = *g.requete;
+        q.finish();
+        // After a failure (a lost connection, a table changed under it) the statement may be gone from the
+        // server: prepared again rather than trusted.
+        if (g.aPreparer) {
+            if (!q.prepare(g.sql)) {
+                if (c.repriseApresPerte(g.sql, false, essai))
+                    continue;
+                throw erreurInstruction(q, g.sql);
+            }
+            g.aPreparer = false;
+        }
+        for (int i = 0; i < valeurs.size(); ++i)
+            q.bindValue(i, valeurs.at(i));
+        if (q.exec())
+            break;
         g.aPreparer = true;
+        if (c.repriseApresPerte(g.sql, true, essai))
+            continue;
         // The statement, never the values, as Connexion::executer.
         throw ErreurExecution(ErreurExecution::ErreurBase,
                               Connexion::texteErreur(q) + QStringLiteral(" [") + g.sql +
@@ -567,7 +743,7 @@ QSqlQuery& InstructionPreparee::executer(const QVariantList& valeurs) {
                               QStringLiteral("Connexion"));
     }
     g.valeurs = valeurs.size();
-    return q;
+    return *g.requete;
 }
 
 QVariant InstructionPreparee::valeurUnique(const QVariantList& valeurs) {

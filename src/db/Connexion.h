@@ -32,6 +32,15 @@ enum class Moteur { SQLite, PostgreSQL };
 // One database connection: a uniquely named QSqlDatabase, opened at construction or by ouvrir(), closed
 // and removed when the object dies. Failures to open are ErreurExecution BaseInaccessible; failures of
 // statements are ErreurExecution ErreurBase with the driver's text.
+//
+// A PostgreSQL server can go away under an open connection (a restart, a lost network). Outside a
+// transaction of its own, the connection then opens itself again with the same parameters before the
+// next statement (its kept statements prepared again on the new one), and a statement that writes
+// nothing (a read, the opening of a transaction) and met the loss runs once more there. A write is never
+// sent twice: one cut inside its transaction fails with "nothing was written"; a COMMIT, or a write
+// outside a transaction, sent with no answer fails with IssueInconnue. When the server cannot be reached
+// again, the failure says so (BaseInaccessible) and the next statement tries again. Never the lost
+// session's stale driver text.
 class Connexion {
 public:
     Connexion();
@@ -53,6 +62,10 @@ public:
     static QString refusFichierDeBase(const QString& chemin);
 
     void ouvrir(const ParametresConnexion& parametres);
+    // Opens again a connection whose server went away, with the same parameters; a failure says that the
+    // server does not answer (BaseInaccessible) and leaves the connection to try again at its next
+    // statement. The statements run by executer() and InstructionPreparee call it as needed.
+    void reconnecter();
     void ouvrirPrincipale() { ouvrir(parametresPrincipale()); }
     void ouvrirDroits() { ouvrir(parametresDroits()); }
     void fermer();
@@ -119,17 +132,36 @@ private:
     // Drops every kept statement while the connection is still there (Qt wants every query gone before
     // the connection goes).
     void oublierInstructions();
+    // Closes and removes the connections lost and replaced.
+    void oublierAnciennes();
 
     QString ouvrirSQLite(const ParametresConnexion& p);
     QString ouvrirPostgreSQL(const ParametresConnexion& p);
     void echec(const QString& texte);
+    // Whether the server connection is gone (PostgreSQL only; `lire`: first take in what the server sent
+    // to the idle connection, its farewell when it went away).
+    bool perdue(bool lire = false) const;
+    // Before a statement: a connection found lost outside a transaction is opened again.
+    void avantEnvoi();
+    // After a failed statement: false when the connection is sound (the server refused the statement); true
+    // when it was lost and has been opened again, so that `sql` may run once more (`envoyee`: whether the
+    // server may have received it). Otherwise throws the failure that names what happened.
+    bool repriseApresPerte(const QString& sql, bool envoyee, int essai);
+    // "Connexion fermée" unless the connection is open, or was lost and could be opened again.
+    void exigerOuverte(const QString& sql);
 
     QString m_nom;
     Moteur m_moteur = Moteur::SQLite;
     ParametresConnexion m_parametres;
     bool m_enTransaction = false;
-    // Which opening of the program this is: a state read before a close never matches one after it.
+    // Which opening of the program this is: a state read before a close never matches one after it. A
+    // reconnection is a new opening.
     quint64 m_ouverture = 0;
+    // The server went away and could not be reached again yet: the next statement tries.
+    bool m_aRouvrir = false;
+    // The QSqlDatabase names of connections lost and replaced, removed at close (a result still read
+    // from one keeps it until then).
+    QStringList m_anciens;
     // The kept statements by text, and the least recently used order among them.
     QHash<QString, std::shared_ptr<Gardee>> m_gardees;
     std::vector<std::weak_ptr<Gardee>> m_horsCache;
@@ -158,6 +190,7 @@ public:
     QVariant valeurUnique(const QVariantList& valeurs);
 
 private:
+    Connexion& m_connexion;
     std::shared_ptr<Connexion::Gardee> m_gardee;
 };
 
