@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -160,16 +162,16 @@ void Email::Envoie(const QString& expediteur, const QString& destinataire, const
             return;
         m_serveurEnvoi = m_serveur;
         // What a server may quote back of the login; its replies are reported with "****" in its place.
+        // The password also as the server got it: a character outside the code page went as "?".
         m_secrets.clear();
-        if (Global().AuthentificationSmtp)
+        if (Global().AuthentificationSmtp) {
+            const QString& motDePasse = Global().MotDePasseSmtp;
             for (const QString& secret :
-                 {EncoderBase64Smtp(Global().UtilisateurSmtp), EncoderBase64Smtp(Global().MotDePasseSmtp),
-                  Global().MotDePasseSmtp})
-                if (!secret.isEmpty())
+                 {EncoderBase64Smtp(Global().UtilisateurSmtp), EncoderBase64Smtp(motDePasse), motDePasse,
+                  PageDeCode::depuisOctets(PageDeCode::versOctets(motDePasse))})
+                if (!secret.isEmpty() && !m_secrets.contains(secret))
                     m_secrets << secret;
-        // The longest first: a password that is part of its own Base64 text leaves none of it.
-        std::sort(m_secrets.begin(), m_secrets.end(),
-                  [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        }
         m_tailleTotale = TailleTotale(m_serveurEnvoi, expediteur, destinataire, sujet, corps, blocs);
         m_message = Message(expediteur, destinataire, sujet, corps, blocs);
     }
@@ -178,6 +180,8 @@ void Email::Envoie(const QString& expediteur, const QString& destinataire, const
     if (connexion != m_connexion)
         return;
     m_enCours = true;
+    // The greeting is the one reply awaited before anything is written.
+    m_reponseAttendue = true;
     // A bind that fails reports itself through the error handler.
     if (!adresseLocale.isEmpty() && !m_socket->bind(locale, static_cast<quint16>(port)))
         return;
@@ -187,6 +191,7 @@ void Email::Envoie(const QString& expediteur, const QString& destinataire, const
 void Email::FermerWinsock() {
     ++m_connexion;
     m_enCours = false;
+    m_reponseAttendue = false;
     m_recu.clear();
     m_examine = 0;
     m_ecritures.clear();
@@ -212,9 +217,18 @@ void Email::Winsock1_DataArrival() {
             const QByteArray reponse = m_recu.left(fin + 1);
             m_recu.remove(0, fin + 1);
             m_examine = 0;
+            if (m_enCours && !m_reponseAttendue) {
+                reponseSansCommande(PageDeCode::depuisOctets(reponse));
+                return;
+            }
+            m_reponseAttendue = false;
             traiterReponse(PageDeCode::depuisOctets(reponse));
             if (connexion != m_connexion)
                 return;
+            // What is already received came before the command just written (nothing is pipelined): the
+            // reply it begins answers nothing.
+            if (!m_recu.isEmpty() || m_socket->bytesAvailable() > 0)
+                m_reponseAttendue = false;
         }
         // A line not ended yet.
         if (m_recu.size() - m_examine > LongueurMaxLigne || m_recu.size() > LongueurMaxReponse) {
@@ -226,7 +240,8 @@ void Email::Winsock1_DataArrival() {
 
 void Email::reponseTropLongue(bool ligne) {
     const bool enCours = m_enCours;
-    const QString debut = masquer(PageDeCode::depuisOctets(m_recu.left(LongueurJournal)));
+    // Masked before it is cut, so that no start of a secret is left at the cut.
+    const QString debut = masquer(PageDeCode::depuisOctets(m_recu)).left(LongueurJournal);
     // Nothing more is read: the connection goes at once, and what was received with it.
     FermerWinsock();
     if (!enCours)
@@ -241,10 +256,37 @@ void Email::reponseTropLongue(bool ligne) {
         emit EnvoiTermine(false, detail);
 }
 
-QString Email::masquer(QString reponse) const {
+void Email::reponseSansCommande(const QString& recue) {
+    const QString reponse = masquer(recue);
+    // Nothing more is written or read: the server does not follow the dialogue.
+    FermerWinsock();
+    const QString statut = QStringLiteral("Réponse du serveur SMTP sans commande en attente :");
+    const quint64 connexion = m_connexion;
+    emit EtatEnvoi(statut, reponse);
+    if (connexion == m_connexion)
+        emit EnvoiTermine(false, statut + u' ' + reponse);
+}
+
+QString Email::masquer(const QString& reponse) const {
+    // Every place of every secret, whatever its case; places that overlap (a password within its own
+    // Base64 text, "aa" twice in "aaa") are masked as one, so that no character of either is left.
+    std::vector<std::pair<qsizetype, qsizetype>> places;
     for (const QString& secret : m_secrets)
-        reponse.replace(secret, QStringLiteral("****"));
-    return reponse;
+        for (qsizetype p = 0; (p = reponse.indexOf(secret, p, Qt::CaseInsensitive)) >= 0; ++p)
+            places.emplace_back(p, p + secret.size());
+    if (places.empty())
+        return reponse;
+    std::sort(places.begin(), places.end());
+    QString masquee;
+    qsizetype fait = 0;
+    for (size_t i = 0; i < places.size();) {
+        auto [debut, fin] = places[i];
+        for (++i; i < places.size() && places[i].first < fin; ++i)
+            fin = std::max(fin, places[i].second);
+        masquee += reponse.sliced(fait, debut - fait) + QStringLiteral("****");
+        fait = fin;
+    }
+    return masquee + reponse.sliced(fait);
 }
 
 void Email::traiterReponse(const QString& recue) {
@@ -332,6 +374,7 @@ void Email::EnvoyerTexteSmtp(const QByteArray& octets, bool message) {
         return; // closed by the server meanwhile: its error reports it
     m_ecritures.push_back({octets.size(), message});
     m_socket->write(octets);
+    m_reponseAttendue = true;
 }
 
 void Email::Winsock1_BytesWritten(qint64 octets) {

@@ -20,9 +20,12 @@ class QTcpSocket;
 // The dialogue runs in the socket's events after Envoie has returned: greeting, HELO (or EHLO and AUTH
 // LOGIN with the state's login), MAIL FROM, RCPT TO, DATA and the message. Every reply raises EtatEnvoi
 // with its step's status; the first reply that is not the one expected ends the dialogue, and so do a
-// socket error, the server closing and a reply line longer than 4,096 bytes. What the events quote of a
-// reply has "****" in place of the login and password sent. EnvoiTermine tells once how it ended. No QUIT is
-// sent and there is no time limit: the host closes with FermerWinsock when it stops waiting.
+// socket error, the server closing, a reply line longer than 4,096 bytes and a reply while no command
+// awaits one. Nothing is pipelined: one command at a time, each written once the reply before it is read,
+// and a reply already received when a command is written cannot answer it. What the events quote of a
+// reply has "****" in place of the login and password sent, whatever their case. EnvoiTermine tells once how
+// it ended. No QUIT is sent and there is no time limit: the host closes with FermerWinsock when it stops
+// waiting.
 class Email : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString SeveurSmtp READ SeveurSmtp WRITE setSeveurSmtp)
@@ -110,8 +113,11 @@ private:
     // A reply line (`ligne`) or a reply of many lines, or what is received of either, longer than a
     // server may send: the dialogue fails, the status quoting only its start.
     void reponseTropLongue(bool ligne);
-    // The reply with "****" in place of what it quotes of the login sent.
-    QString masquer(QString reponse) const;
+    // A whole reply received while none was awaited (the greeting is, from the connection on; then the
+    // answer to each command written): the dialogue fails, the status quoting the reply.
+    void reponseSansCommande(const QString& recue);
+    // The reply with "****" in place of what it quotes of the login sent, in any case.
+    QString masquer(const QString& reponse) const;
     // Writes a command line (`message` false) or the message; progress follows the bytes written.
     void EnvoyerTexteSmtp(const QByteArray& octets, bool message);
     void terminer(bool envoye, const QString& detail);
@@ -136,13 +142,16 @@ private:
     QString m_expediteur;
     QString m_destinataire;
     QByteArray m_message;
-    // The Base64 login and password of this send, and the password itself.
+    // The Base64 login and password of this send, and the password itself as given and as sent.
     QStringList m_secrets;
     int m_etape = 0;
     qint64 m_tailleTotale = 0;
     qint64 m_tailleEnvoyee = 0;
     // True from the connection asked for until the outcome or a close.
     bool m_enCours = false;
+    // True while a reply is awaited: the greeting from the connection on, then the answer to the last
+    // command written, until a reply is read.
+    bool m_reponseAttendue = false;
     // Bytes received that do not end a reply yet, and how far they are known to be continuation lines.
     QByteArray m_recu;
     qsizetype m_examine = 0;

@@ -33,10 +33,11 @@ public:
     // events, until the dialogue is over or the server has been silent for the limit, closes the
     // connection, takes the file off the attachment list and replaces "Emaillog.txt" (a failure to write
     // it is logged and changes nothing else).
-    // Not sent: EnvoiEmailEchec with the server's last reply or the socket's error text when the dialogue
-    // failed; a run-time failure (an address without "@", a missing attachment, a port that is not a whole
-    // number from 1 to 65535, a call while a send is under way) is logged under "EnvoyerEmail" and
-    // writes no "Emaillog.txt". Shows no message.
+    // Not sent: EnvoiEmailEchec with the server's last reply (or why it was refused: too long, or
+    // answering no command of ours) or the socket's error text when the dialogue failed; a run-time failure
+    // (an address without "@", a missing attachment, a port that is not a whole number from 1 to 65535, a
+    // call while a send is under way) is logged under "EnvoyerEmail" and writes no "Emaillog.txt". Shows no
+    // message.
     ResultatEnvoi EnvoyerEmail(const QString& sujet, const QString& corps, const QString& pieceJointe);
 
     // The mail control, for the host's progress display.

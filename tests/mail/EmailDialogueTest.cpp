@@ -142,9 +142,8 @@ TEST_F(EmailDialogueTest, WritesTheCommandsAndTheMessageWhateverTheReadsBring) {
     pair.dire("0 ready");
     QTest::qWait(50);
     EXPECT_TRUE(pair.m_recu.isEmpty() && m_etats.empty());
-    // A multi-line reply is one, read in the code page; two replies in one piece are two; then one byte at
-    // a time.
-    jouer(pair, {"\r\n", "250-serveur \x80\r\n250 HELP\r\n", "250 OK\r\n250 OK\r\n"});
+    // A multi-line reply is one, read in the code page; then one byte at a time.
+    jouer(pair, {"\r\n", "250-serveur \x80\r\n250 HELP\r\n", "250 OK\r\n", "250 OK\r\n"});
     for (const char c : QByteArray("354 go ahead\r\n")) {
         pair.dire(QByteArray(1, c));
         QTest::qWait(2);
@@ -222,6 +221,26 @@ TEST_F(EmailDialogueTest, AnUnexpectedReplyEndsTheDialogue) {
         QTest::qWait(50);
         EXPECT_EQ(pair.m_recu, recu);
         EXPECT_EQ(m_fins.size(), 1u);
+    }
+}
+
+// Nothing is pipelined: a reply begun before its command was written answers nothing, even when it ends
+// after. The send fails at once: neither written nor reported sent is the message after a 354 that came
+// with a 250.
+TEST_F(EmailDialogueTest, AReplyBegunBeforeItsCommandFailsTheSend) {
+    const QByteArrayList accord{"220 ok\r\n", "250 ok\r\n", "250 ok\r\n", "250 ok\r\n"};
+    for (const auto& [pieces, ecrit] :
+         {std::pair{QByteArrayList{"220 ok\r\n", "250 ok\r\n2", "50 b\r\n"},
+                    Commandes.first(Commandes.indexOf("RCPT"))},
+          std::pair{accord + QByteArrayList{"354 go\r\n250 b\r\n"}, Commandes}}) {
+        PairScripte pair;
+        envoyer(pair.port());
+        jouer(pair, pieces);
+        ASSERT_TRUE(attendreFin());
+        EXPECT_EQ(m_fins, std::vector<Fin>(
+                              {{false, "Réponse du serveur SMTP sans commande en attente : 250 b\r\n"}}));
+        QTest::qWait(50);
+        EXPECT_EQ(pair.m_recu, ecrit);
     }
 }
 

@@ -26,6 +26,8 @@ const QString Dialogue =
                    "RCPT est accepté 250 [^\r\n]*\r\n\r\n"
                    "Envoie Email en cours\\.\\.\\. 354 [^\r\n]*\r\n\r\n");
 
+const QString ServeurBrut = QStringLiteral(DORVANE_RESOURCES_DIR "/../tests/mail/serveur_smtp_brut.py");
+
 bool correspond(const QString& texte, const QString& motif) {
     return QRegularExpression(QStringLiteral("^(?:%1)$").arg(motif)).match(texte).hasMatch();
 }
@@ -200,9 +202,9 @@ void remettrePointe() {
 }
 
 // A server sending a 10 MB reply line, with or without its line end, ends the send at once without the
-// process or the log taking it in; a server quoting the login back leaves it out of the log.
+// process or the log taking it in; a server quoting the login back, in any case, leaves it out of the log.
 TEST_F(EnvoiEmailTest, AnOverlongReplyFailsAtOnceAndTheLoginNeverReachesTheLog) {
-    const QString script = QStringLiteral(DORVANE_RESOURCES_DIR "/../tests/mail/serveur_smtp_brut.py");
+    const QString& script = ServeurBrut;
     m_envoi.setDelaiSansReponse(20000);
     for (const char* mode : {"ligne", "sans-fin"}) {
         ServeurLocal brut(script, {mode, "10000000"});
@@ -226,18 +228,42 @@ TEST_F(EnvoiEmailTest, AnOverlongReplyFailsAtOnceAndTheLoginNeverReachesTheLog) 
             << mode;
     }
 
-    ServeurLocal echo(script, {"echo-auth"});
-    email("Port", QString::number(echo.port()));
+    // Quoted as sent, then the Base64 texts in swapped case and the password in lower case.
+    email("User", "gestion");
+    for (const QString casse : {"", "casse"}) {
+        const QString motDePasse = casse.isEmpty() ? "mot2passe" : "Mot2Passe";
+        ServeurLocal echo(script, {"echo-auth", casse});
+        email("Port", QString::number(echo.port()));
+        email("Pass", motDePasse);
+        m_envoi.viderJournal();
+        const QString refus = envoyer();
+        const QString journal = journalEmail();
+        EXPECT_EQ(refus, "26100 535 bad credentials for **** **** (****)") << casse.toStdString();
+        EXPECT_TRUE(journal.contains("535 bad credentials for **** **** (****)")) << journal.toStdString();
+        for (const QString& secret :
+             {QStringLiteral("Z2VzdGlvbg=="), Email::EncoderBase64Smtp(motDePasse), motDePasse})
+            EXPECT_FALSE(journal.contains(secret, Qt::CaseInsensitive) ||
+                         refus.contains(secret, Qt::CaseInsensitive))
+                << secret.toStdString();
+    }
+}
+
+// A server that sends all its replies before it is asked fails the send; a greeting and an EHLO reply of
+// several lines, the greeting in pieces, are one reply each.
+TEST_F(EnvoiEmailTest, RepliesBeforeTheCommandsFailTheSend) {
     email("User", "gestion");
     email("Pass", "mot2passe");
-    m_envoi.viderJournal();
-    const QString refus = envoyer();
-    const QString journal = journalEmail();
-    EXPECT_EQ(refus, "26100 535 bad credentials for **** **** (****)");
-    EXPECT_TRUE(journal.contains("535 bad credentials for **** **** (****)")) << journal.toStdString();
-    for (const QString& secret :
-         {QStringLiteral("Z2VzdGlvbg=="), QStringLiteral("bW90MnBhc3Nl"), QStringLiteral("mot2passe")})
-        EXPECT_FALSE(journal.contains(secret) || refus.contains(secret)) << secret.toStdString();
+    ServeurLocal dUnCoup(ServeurBrut, {"d-un-coup"});
+    email("Port", QString::number(dUnCoup.port()));
+    const QString sansCommande = "Réponse du serveur SMTP sans commande en attente : 250 serveur.test";
+    EXPECT_EQ(envoyer(), "26100 " + sansCommande);
+    EXPECT_EQ(journalEmail(), "Connection 220 serveur.test\r\n\r\n" + sansCommande + "\r\n\r\n\r\n");
+
+    ServeurLocal multiligne(ServeurBrut, {"multiligne"});
+    email("Port", QString::number(multiligne.port()));
+    EXPECT_EQ(envoyer(), "");
+    EXPECT_TRUE(journalEmail().endsWith("Envoie Email en cours... 354 go\r\n\r\n\r\n"));
+    EXPECT_TRUE(journalEmail().contains("Connection 220-serveur.test\r\n220-bienvenue\r\n220 ESMTP\r\n"));
 }
 
 // The wait lasts as long as the server takes. A second send asked for meanwhile (the wait handles events)
