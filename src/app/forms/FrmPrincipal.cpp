@@ -46,6 +46,7 @@ void centrerDansSonFond(QWidget* panneau) {
 }
 
 const QString kContexteChargement = QStringLiteral("Form load frm principale");
+const QString kContexteFermeture = QStringLiteral("Form_Unload");
 
 } // namespace
 
@@ -230,6 +231,9 @@ void FrmPrincipal::Form_Load() {
     } catch (const ErreurExecution& e) {
         if (e.numero() == ErreurExecution::BaseInaccessible) {
             m_baseInaccessible = true;
+            // The box says no more than the Part's text; the log keeps the engine's or the server's reason,
+            // so that support can tell a damaged file from a wrong setting or a server out of reach.
+            MajBase::SignalerErreur(kContexteChargement, e);
             MsgBox(QStringLiteral("Pas de base de donnée!"), StyleMessage::OK);
         } else {
             echecChargement(e.texteJournal());
@@ -510,8 +514,11 @@ void FrmPrincipal::Form_Unload(bool& annuler) {
             RsSociete.definirChamp(QStringLiteral("AdEmail"), g.AdresseEmail);
             RsSociete.enregistrer(*connexionOuverte(), {QStringLiteral("AdEmail")});
         }
+    } catch (const std::exception& e) {
+        // The program ends whatever happens here; an address not kept is logged first.
+        MajBase::SignalerErreur(kContexteFermeture, e);
     } catch (...) {
-        // The program ends whatever happens here.
+        MajBase::EnregistrerErreur(kContexteFermeture, QStringLiteral("N°: 0 Erreur inconnue"));
     }
     Session().terminer(0);
 }

@@ -139,6 +139,9 @@ private:
     // The hand-out (FenComptoirRemise.cpp).
     void connecterRemise();
     void CmdSave_Click();
+    // After a hand-out whose outcome is unknown (ErreurExecution::IssueInconnue): the history of the badge
+    // in the badge box read again and shown; a failure to read it empties the grid and is logged.
+    void RelireApresIssueInconnue();
     // The message line, shown with `texte`.
     void AfficherMessage(const QString& texte);
 };

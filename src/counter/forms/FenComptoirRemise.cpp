@@ -61,6 +61,9 @@ void FenComptoir::CmdSave_Click() {
 
 void FenComptoir::EffectuerRemiseArticle() {
     const PauseLecteur pause(*this);
+    // The previous hand-out's "ENREGISTREMENT OK" never stands beside this one's outcome: only a hand-out
+    // that succeeds shows it again.
+    LabelMessage->hide();
     if (!SalarieSelectionne || !ArticleSelectionne) {
         MsgBox(QStringLiteral("Erreur\r\n") + Global().msg(MsgSelectionIncomplete));
         return;
@@ -78,10 +81,24 @@ void FenComptoir::EffectuerRemiseArticle() {
         EnregistrerVente(connexion(), vente, QuantiteVente(TextQte->text()));
     } catch (const ErreurExecution& e) {
         MajBase::SignalerErreur(QStringLiteral("EnregistrerVente"), e);
+        // The answer to the write was lost: the employee's withdrawals are read again before the box, so
+        // that the grid under it shows whether this one was written.
+        if (e.numero() == ErreurExecution::IssueInconnue)
+            RelireApresIssueInconnue();
         montrerErreur(e);
         return;
     }
     AfficherMessage(QStringLiteral("ENREGISTREMENT OK"));
+}
+
+void FenComptoir::RelireApresIssueInconnue() {
+    try {
+        RafraichirHistorique();
+    } catch (const ErreurExecution& e) {
+        // Still out of reach: the grid shows nothing rather than a list that may lack the withdrawal.
+        FermerHistorique();
+        MajBase::SignalerErreur(QStringLiteral("AfficherHistorique"), e);
+    }
 }
 
 void FenComptoir::AfficherMessage(const QString& texte) {

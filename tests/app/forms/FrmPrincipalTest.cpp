@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -192,6 +193,21 @@ TEST_F(FrmPrincipalTest, FermetureEcritAdEmail) {
               QStringLiteral("magasin@exemple.fr"));
 }
 
+// A refused save of the address still ends the program, its reason logged first.
+TEST_F(FrmPrincipalTest, FermetureAdEmailRefuseJournaliseEtTermine) {
+    executer(QStringLiteral("CREATE TRIGGER refus BEFORE UPDATE OF AdEmail ON InfoSociete "
+                            "BEGIN SELECT RAISE(ABORT, 'adresse refusée'); END"));
+    charger();
+    QTest::mouseClick(bouton(QStringLiteral("cmdClose")), Qt::LeftButton);
+    EXPECT_EQ(session->codeFin(), 0);
+    EXPECT_EQ(frmPrincipal().connexionOuverte(), nullptr);
+    const QStringList journal = dossier->lignesJournal();
+    ASSERT_EQ(journal.size(), 1);
+    EXPECT_TRUE(
+        journal[0].startsWith(QStringLiteral("Form_Unload|N°: %1 ").arg(ErreurExecution::ErreurBase)));
+    EXPECT_TRUE(journal[0].contains(QStringLiteral("adresse refusée")));
+}
+
 TEST_F(FrmPrincipalTest, LecteurTagAbsentPrevientEtContinue) {
     Global().TypeLecteurBadge = 6;
     dialogues->attendreMessage(texteLecteurTagAbsent() + QStringLiteral("\nDefaut Lecteur Tag"), Reponse::OK);
@@ -215,6 +231,27 @@ TEST_F(FrmPrincipalTest, BaseAbsente) {
     EXPECT_TRUE(bouton(QStringLiteral("CmdListealarme"))->isEnabled());
     EXPECT_TRUE(bouton(QStringLiteral("CmdApropos"))->isEnabled());
     EXPECT_THROW(frmPrincipal().motPasseSociete(), ErreurExecution);
+    EXPECT_TRUE(dossier->lignesJournal().value(0).contains(QStringLiteral("introuvable")));
+}
+
+// Garbage bytes for the file: the same box, OK only, and the engine's reason in the log.
+TEST_F(FrmPrincipalTest, BaseIllisibleJournaliseLaRaison) {
+    preparerEtat();
+    QByteArray octets(8192, '\0');
+    for (char& o : octets)
+        o = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    for (const char* suffixe : {"-wal", "-shm"})
+        QFile::remove(dossier->fichier(QStringLiteral("VEZ.db") + QLatin1String(suffixe)));
+    dossier->ecrireFichier(QStringLiteral("VEZ.db"), octets);
+    dialogues->attendreMessage(QStringLiteral("Pas de base de donnée!"), Reponse::OK,
+                               QStringLiteral("Dorvane"), StyleMessage::OK);
+    frmPrincipal().Load();
+    EXPECT_TRUE(frmPrincipal().baseInaccessible());
+    const QStringList journal = dossier->lignesJournal();
+    ASSERT_EQ(journal.size(), 1);
+    EXPECT_TRUE(journal[0].startsWith(
+        QStringLiteral("Form load frm principale|N°: %1 ").arg(ErreurExecution::BaseInaccessible)));
+    EXPECT_TRUE(journal[0].contains(QStringLiteral("file is not a database"))) << journal[0].toStdString();
 }
 
 TEST_F(FrmPrincipalTest, DroitsSansComptoir) {

@@ -3,6 +3,7 @@
 #include "BaseDeTest.h"
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
+#include "counter/EnregistrerVente.h"
 #include "db/Recordset.h"
 #include "db/Valeurs.h"
 #include "support/FormeSurBase.h"
@@ -11,9 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -159,6 +163,71 @@ TEST_P(FenComptoirRemiseTest, AFailedRecordingIsShownLoggedAndWritesNothing) {
         journal[2].startsWith(QStringLiteral("EnregistrerVente|N°: %1 ").arg(ErreurExecution::ErreurBase)));
     EXPECT_EQ(f.Label2[9]->text() + u' ' + f.Label2[7]->text() + u' ' + f.TextQte->text(),
               QStringLiteral("BERTIN Gants nitrile 1"));
+}
+
+// A hand-out that fails has no banner beside its box, the previous one's gone as it started. One whose
+// answer was lost (IssueInconnue) reads the employee's history again before its box: without the hand-out
+// when it was not written, with it when it was; a history that cannot be read either leaves the grid empty.
+TEST_P(FenComptoirRemiseTest, AFailureHidesTheBannerAndAnUnknownOutcomeReadsTheHistoryAgain) {
+    const QString perdue = QStringLiteral("Connexion perdue : issue inconnue");
+    // The first statement of the next write loses the answer; with `ecrite` the server had the write
+    // (another connection makes it), with `injoignable` the reads after it fail too.
+    bool arme = false, ecrite = false, injoignable = false;
+    Connexion::setSuiviRequetes([&](const QString&) {
+        if (std::exchange(arme, false)) {
+            if (ecrite)
+                EnregistrerVente(bd(), ValeursCourantes(*f.RsSalaries, *f.RsArticles),
+                                 QuantiteVente(f.TextQte->text()));
+            throw ErreurExecution(ErreurExecution::IssueInconnue, perdue);
+        }
+        if (injoignable)
+            throw ErreurExecution(ErreurExecution::ErreurBase, QStringLiteral("injoignable"));
+    });
+    struct Fin {
+        ~Fin() { Connexion::setSuiviRequetes(nullptr); }
+    } fin;
+    DialoguesOuverts boites;
+    QStringList vu; // under the box: the banner's text when shown, then the grid's quantities
+    const auto remise = [&](const QString& qte, const QString& boite) {
+        f.TextQte->setText(qte);
+        boites.pendant = [&] {
+            injoignable = false;
+            vu = QStringList{f.LabelMessage->isVisible() ? f.LabelMessage->text() : QString()};
+            for (int r = 0; r < f.DataGrid1->model()->rowCount(); ++r)
+                vu << f.DataGrid1->model()->index(r, 4).data().toString();
+            std::sort(vu.begin() + 1, vu.end());
+        };
+        if (!boite.isEmpty())
+            boites.attendreMessage(boite);
+        f11();
+    };
+    const QString inconnue = QStringLiteral("26300 ") + perdue;
+    choisirArticle(1001);
+    remise(QStringLiteral("1"), QString());
+    ASSERT_TRUE(ok());
+    arme = true;
+    remise(QStringLiteral("7"), inconnue);
+    EXPECT_EQ(vu, (QStringList{"", "1"}));
+    remise(QStringLiteral("2"), QString());
+    ASSERT_TRUE(ok());
+    f.ArticleSelectionne = false;
+    remise(QStringLiteral("2"), PasDeSelection);
+    EXPECT_EQ(vu, (QStringList{"", "1"}));
+    f.ArticleSelectionne = ecrite = arme = true;
+    remise(QStringLiteral("3"), inconnue);
+    EXPECT_EQ(vu, (QStringList{"", "1", "2", "3"}));
+    ecrite = false;
+    arme = injoignable = true;
+    remise(QStringLiteral("4"), inconnue);
+    EXPECT_EQ(vu, QStringList{""});
+    EXPECT_FALSE(f.LabelMessage->isVisible());
+    EXPECT_EQ(etat().mid(0, 2), (QStringList{"3", "7A31C 3 1.25|1 1.25 profil 0"}));
+    EXPECT_EQ(etat().size(), 4);
+    const QStringList journal = dossier->lignesJournal();
+    EXPECT_EQ(journal.size(), 4);
+    EXPECT_EQ(journal.value(0), QStringLiteral("EnregistrerVente|N°: 26300 ") + perdue);
+    EXPECT_EQ(journal.value(3),
+              QStringLiteral("AfficherHistorique|N°: %1 injoignable").arg(ErreurExecution::ErreurBase));
 }
 
 // While a box is open the reader is not polled: a badge laid on it then cannot slip another employee
