@@ -231,7 +231,7 @@ void FrmPrincipal::Form_Load() {
     } catch (const ErreurExecution& e) {
         if (e.numero() == ErreurExecution::BaseInaccessible) {
             m_baseInaccessible = true;
-            // The box says no more than the Part's text; the log keeps the engine's or the server's reason,
+            // The box keeps its one line; the log keeps the engine's or the server's reason,
             // so that support can tell a damaged file from a wrong setting or a server out of reach.
             MajBase::SignalerErreur(kContexteChargement, e);
             MsgBox(QStringLiteral("Pas de base de donnée!"), StyleMessage::OK);
