@@ -110,11 +110,12 @@ ErreurExecution serveurMuet(const QString& raison) {
 }
 
 ErreurExecution issueInconnue() {
-    return ErreurExecution(ErreurExecution::IssueInconnue,
-                           QStringLiteral("Le serveur de base de données a été perdu avant de confirmer "
-                                          "l'enregistrement : on ne sait pas s'il a été fait. La liste est relue "
-                                          "pour le montrer."),
-                           QStringLiteral("Connexion"));
+    return ErreurExecution(
+        ErreurExecution::IssueInconnue,
+        QStringLiteral("Le serveur de base de données a été perdu avant de confirmer "
+                       "l'enregistrement : on ne sait pas s'il a été fait. La liste est relue "
+                       "pour le montrer."),
+        QStringLiteral("Connexion"));
 }
 
 } // namespace
@@ -269,7 +270,7 @@ QString Connexion::ouvrirSQLite(const ParametresConnexion& p) {
     return QString();
 }
 
-QString Connexion::ouvrirPostgreSQL(const ParametresConnexion& p) {
+QString Connexion::ouvrirPostgreSQL(const ParametresConnexion& p, int delaiConnexion) {
     m_moteur = Moteur::PostgreSQL;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_nom);
     QString hote;
@@ -283,13 +284,15 @@ QString Connexion::ouvrirPostgreSQL(const ParametresConnexion& p) {
     // Backslashes in string literals stay plain characters whatever the server's or the database's
     // setting: our statements write `ESCAPE '\'`. Set at connection start, so that the driver, which
     // reads the setting once when it connects to escape the values it sends, sees the same.
-    // A server that goes silent (a pulled cable, a crashed host) fails the statement within about 30 s
+    // A server that goes silent (a pulled cable, a crashed host) fails the statement within about 25 s
     // rather than the kernel's quarter of an hour: keepalives for a statement sent and waiting for its
     // answer, tcp_user_timeout for one sent after the peer vanished. Both act on TCP only; they bound
     // silence, never a long statement of a live server.
-    db.setConnectOptions(QStringLiteral(
-        "connect_timeout=10;keepalives=1;keepalives_idle=10;keepalives_interval=5;keepalives_count=3;"
-        "tcp_user_timeout=25000;options='-c standard_conforming_strings=on'"));
+    db.setConnectOptions(
+        QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=5;keepalives_interval=5;"
+                       "keepalives_count=3;tcp_user_timeout=20000;"
+                       "options='-c standard_conforming_strings=on'")
+            .arg(delaiConnexion));
     if (!db.open())
         return (QStringLiteral("Connexion impossible à la base %1 sur %2 : %3")
                     .arg(p.base, p.serveur, db.lastError().text()));
@@ -346,7 +349,8 @@ void Connexion::reconnecter() {
         m_anciens << m_nom;
     m_nom = QStringLiteral("dorvane-%1").arg(++g_compteur);
     m_ouverture = ++ouvertures;
-    const QString erreur = ouvrirPostgreSQL(m_parametres);
+    // A shorter wait than a first opening's: the statement that found the loss may have waited already.
+    const QString erreur = ouvrirPostgreSQL(m_parametres, 5);
     if (!erreur.isEmpty()) {
         if (QSqlDatabase::contains(m_nom))
             QSqlDatabase::removeDatabase(m_nom);
@@ -616,7 +620,6 @@ qsizetype Connexion::valeursParInstruction() const {
     sqlite3* poignee = poigneeSQLite(db());
     return poignee ? sqlite3_limit(poignee, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 999;
 }
-
 
 namespace {
 

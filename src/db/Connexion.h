@@ -136,7 +136,7 @@ private:
     void oublierAnciennes();
 
     QString ouvrirSQLite(const ParametresConnexion& p);
-    QString ouvrirPostgreSQL(const ParametresConnexion& p);
+    QString ouvrirPostgreSQL(const ParametresConnexion& p, int delaiConnexion = 10);
     void echec(const QString& texte);
     // Whether the server connection is gone (PostgreSQL only; `lire`: first take in what the server sent
     // to the idle connection, its farewell when it went away).

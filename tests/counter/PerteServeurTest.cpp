@@ -21,9 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 
 ValeursVente vente() {
-    return {"7A31C",   "M-0042",        "BERTIN", "Zoé",        1.25,      1001, "Gants nitrile",
-            "Gants",   "Usine Nord",    qint64(2), "Atelier",   qint64(3), qint64(4), "F100",
-            QString(), "9",             "GT-42",  qint64(17),   qint64(1)};
+    return {"7A31C",   "M-0042",     "BERTIN",  "Zoé",      1.25,      1001,      "Gants nitrile",
+            "Gants",   "Usine Nord", qint64(2), "Atelier",  qint64(3), qint64(4), "F100",
+            QString(), "9",          "GT-42",   qint64(17), qint64(1)};
 }
 
 // A fresh schema on the test's own server, DORVANE_TEST_PG pointing at it meanwhile.
@@ -62,7 +62,8 @@ void attendreMessageClair(const ErreurExecution& e) {
 TEST_F(SurServeurJetable, CountersWriteAgainAfterRestartsAndNothingIsWrittenTwice) {
     {
         auto c = m_base->ouvrir();
-        c->executer(QStringLiteral("INSERT INTO ArticleEnStock (Reference, QteEnStock) VALUES (1001, 1000000)"));
+        c->executer(
+            QStringLiteral("INSERT INTO ArticleEnStock (Reference, QteEnStock) VALUES (1001, 1000000)"));
     }
     std::atomic<int> phase{0}; // 2 once both restarts are over
     std::atomic<bool> fin{false};
@@ -93,8 +94,9 @@ TEST_F(SurServeurJetable, CountersWriteAgainAfterRestartsAndNothingIsWrittenTwic
                         faites.insert(n);
                     } else {
                         const QString marque = QStringLiteral("L%1").arg(i);
-                        c->executer(QStringLiteral("INSERT INTO Ventes (Utilisateur, TypeMouvement) VALUES (?, 9)"),
-                                    {marque});
+                        c->executer(
+                            QStringLiteral("INSERT INTO Ventes (Utilisateur, TypeMouvement) VALUES (?, 9)"),
+                            {marque});
                         const QMutexLocker l(&verrou);
                         lignesFaites << marque;
                     }
@@ -102,14 +104,14 @@ TEST_F(SurServeurJetable, CountersWriteAgainAfterRestartsAndNothingIsWrittenTwic
                         ++apres[poste];
                 } catch (const ErreurExecution& e) {
                     noter(e);
-                    std::this_thread::sleep_for(10ms);
+                    std::this_thread::sleep_for(10ms); // as a user trying again, not in a tight loop
                 }
             }
         });
     }
-    std::this_thread::sleep_for(700ms);
+    std::this_thread::sleep_for(700ms); // a spell of writing before the server goes
     EXPECT_TRUE(m_serveur.redemarrer(QStringLiteral("fast")));
-    std::this_thread::sleep_for(700ms);
+    std::this_thread::sleep_for(700ms); // a spell of writing before the server goes
     EXPECT_TRUE(m_serveur.redemarrer(QStringLiteral("immediate")));
     phase = 2;
     const auto limite = std::chrono::steady_clock::now() + 30s;
@@ -119,7 +121,7 @@ TEST_F(SurServeurJetable, CountersWriteAgainAfterRestartsAndNothingIsWrittenTwic
             if (std::all_of(apres.begin(), apres.end(), [](int n) { return n >= 20; }))
                 break;
         }
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(50ms); // polling the counts above, 30 s at most
     }
     fin = true;
     for (std::thread& t : postes)
@@ -143,9 +145,9 @@ TEST_F(SurServeurJetable, CountersWriteAgainAfterRestartsAndNothingIsWrittenTwic
                   "DetailVente D WHERE D.NumVente = V.NumVente) <> 1"))),
               0)
         << "a header without exactly one line";
-    EXPECT_EQ(Valeurs::lireEntier(c->valeurUnique(
-                  QStringLiteral("SELECT 1000000 - QteEnStock - (SELECT COALESCE(SUM(Quantite), 0) FROM "
-                                 "DetailVente WHERE Reference = 1001) FROM ArticleEnStock WHERE Reference = 1001"))),
+    EXPECT_EQ(Valeurs::lireEntier(c->valeurUnique(QStringLiteral(
+                  "SELECT 1000000 - QteEnStock - (SELECT COALESCE(SUM(Quantite), 0) FROM "
+                  "DetailVente WHERE Reference = 1001) FROM ArticleEnStock WHERE Reference = 1001"))),
               0);
     EXPECT_EQ(Valeurs::lireEntier(c->valeurUnique(QStringLiteral(
                   "SELECT COUNT(*) FROM (SELECT Utilisateur FROM Ventes WHERE TypeMouvement = 9 GROUP BY "
@@ -198,7 +200,8 @@ TEST_F(SurServeurJetable, AStoppedServerIsNamedAndTheNextActionWorksOnceItIsBack
         ADD_FAILURE() << "a write succeeded across a restart";
     } catch (const ErreurExecution& e) {
         attendreMessageClair(e);
-        EXPECT_TRUE(e.description().contains(QStringLiteral("rien n'a été écrit"))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("rien n'a été écrit")))
+            << e.description().toStdString();
     }
     EXPECT_FALSE(c->enTransaction());
     EXPECT_EQ(Valeurs::lireEntier(c->valeurUnique(

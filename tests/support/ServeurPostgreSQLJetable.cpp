@@ -13,7 +13,8 @@ const QString DossierBinaires = QStringLiteral("/usr/lib/postgresql/15/bin");
 } // namespace
 
 ServeurPostgreSQLJetable::ServeurPostgreSQLJetable(QString adresseTcp, int port)
-    : m_dossier(QStringLiteral("/tmp/dorvane-pgj.XXXXXX")), m_adresseTcp(std::move(adresseTcp)), m_port(port) {
+    : m_dossier(QStringLiteral("/tmp/dorvane-pgj.XXXXXX")), m_adresseTcp(std::move(adresseTcp)),
+      m_port(port) {
     m_root = ::geteuid() == 0;
     if (!QFileInfo(DossierBinaires + QStringLiteral("/initdb")).isExecutable()) {
         m_absent = QStringLiteral("PostgreSQL 15 n'est pas installé");
@@ -52,7 +53,7 @@ bool ServeurPostgreSQLJetable::lancer(const QString& programme, const QStringLis
     QStringList args = arguments;
     QString prog = programme;
     if (m_root && programme.startsWith(DossierBinaires)) {
-        args = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"),
+        args = QStringList{QStringLiteral("-u"),  QStringLiteral("postgres"),     QStringLiteral("--"),
                            QStringLiteral("env"), QStringLiteral("LANG=C.UTF-8"), programme} +
                arguments;
         prog = QStringLiteral("runuser");
@@ -68,8 +69,9 @@ bool ServeurPostgreSQLJetable::lancer(const QString& programme, const QStringLis
 
 bool ServeurPostgreSQLJetable::pgCtl(const QStringList& arguments) {
     return lancer(DossierBinaires + QStringLiteral("/pg_ctl"),
-                  QStringList{QStringLiteral("-D"), m_dossier.filePath(QStringLiteral("db")), QStringLiteral("-w"),
-                              QStringLiteral("-l"), m_dossier.filePath(QStringLiteral("server.log"))} +
+                  QStringList{QStringLiteral("-D"), m_dossier.filePath(QStringLiteral("db")),
+                              QStringLiteral("-w"), QStringLiteral("-l"),
+                              m_dossier.filePath(QStringLiteral("server.log"))} +
                       arguments);
 }
 

@@ -8,6 +8,7 @@
 #include "db/Valeurs.h"
 #include "support/FormeSurBase.h"
 #include "support/LecteurTagDeTest.h"
+#include "support/ServeurPostgreSQLJetable.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +97,24 @@ protected:
 
     qint64 profil = 0;
     FenComptoir f;
+};
+
+// The counter on a PostgreSQL server of the test's own, which the test restarts and stops under it.
+class FenComptoirServeurPerduTest : public FenComptoirRemiseTest {
+protected:
+    void SetUp() override {
+        if (!serveur.absent().isEmpty())
+            GTEST_SKIP() << serveur.absent().toStdString();
+        avant = qgetenv("DORVANE_TEST_PG");
+        qputenv("DORVANE_TEST_PG", serveur.chaineLibpq().toUtf8());
+        FenComptoirRemiseTest::SetUp();
+    }
+    void TearDown() override {
+        FenComptoirRemiseTest::TearDown();
+        qputenv("DORVANE_TEST_PG", avant);
+    }
+    ServeurPostgreSQLJetable serveur;
+    QByteArray avant;
 };
 
 } // namespace
@@ -265,3 +284,25 @@ TEST_P(FenComptoirRemiseTest, TheReaderWaitsForTheAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, FenComptoirRemiseTest, ::testing::ValuesIn(moteursDeTest()), nomMoteur);
+
+// The counter open across a restart of its server writes the next hand-out as if nothing happened; with
+// the server stopped, F11 says so (no banner beside it), and the one after the server is back works.
+TEST_P(FenComptoirServeurPerduTest, TheNextHandOutWorksAfterARestartAndAStoppedServerIsNamed) {
+    choisirArticle(1001);
+    f11();
+    ASSERT_TRUE(ok());
+    ASSERT_TRUE(serveur.redemarrer(QStringLiteral("fast")));
+    f11();
+    EXPECT_TRUE(ok()) << "the hand-out after a restart";
+    ASSERT_TRUE(serveur.arreter());
+    dialogues.attendreMessageContenant(QStringLiteral("Le serveur de base de données ne répond pas"));
+    f11();
+    EXPECT_FALSE(f.LabelMessage->isVisible());
+    ASSERT_TRUE(serveur.demarrer());
+    f11();
+    EXPECT_TRUE(ok()) << "the hand-out once the server is back";
+    EXPECT_EQ(etat().mid(0, 1), QStringList{"6"});
+    EXPECT_EQ(etat().size(), 4);
+}
+INSTANTIATE_TEST_SUITE_P(Serveur, FenComptoirServeurPerduTest, ::testing::Values(Moteur::PostgreSQL),
+                         nomMoteur);

@@ -7,8 +7,11 @@
 // own (`unshare --net`, also a PID namespace so that the server dies with it whatever happens) where only
 // its loopback exists, with a throw-away server listening on 127.0.0.1 and run as the postgres user.
 
+#include "ServeurPostgreSQLJetable.h"
+
 #include "common/ErreurExecution.h"
 #include "db/Connexion.h"
+#include "db/Valeurs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,8 +34,8 @@ namespace {
 
 const QString PgBin = QStringLiteral("/usr/lib/postgresql/15/bin");
 constexpr int Port = 5432; // the namespace's own: no other server there
-// Set in the run inside the namespace: the folder of its server.
-constexpr char VariableDossier[] = "DORVANE_PERTE_RESEAU_DOSSIER";
+// Set in the run inside the namespace.
+constexpr char VariableDedans[] = "DORVANE_PERTE_RESEAU_DEDANS";
 
 QString trouver(const QString& programme) {
     const QString chemin = QStandardPaths::findExecutable(programme);
@@ -55,41 +58,6 @@ std::string lancer(const QString& programme, const QStringList& arguments, const
             QString::fromLocal8Bit(p.readAll()))
         .toStdString();
 }
-
-std::string enPostgres(const QString& programme, const QStringList& arguments) {
-    return lancer(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
-                                                         QStringLiteral("--"), PgBin + u'/' + programme} +
-                                                 arguments);
-}
-
-// The throw-away server on 127.0.0.1:Port, its cluster in `dossier` (owned by postgres); stopped when the
-// object goes.
-class ServeurJetable {
-public:
-    explicit ServeurJetable(const QString& dossier) : m_donnees(dossier + QStringLiteral("/db")) {
-        m_erreur = enPostgres(QStringLiteral("initdb"),
-                              {QStringLiteral("-D"), m_donnees, QStringLiteral("-A"), QStringLiteral("trust"),
-                               QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-N")});
-        if (m_erreur.empty())
-            m_erreur =
-                enPostgres(QStringLiteral("pg_ctl"),
-                           {QStringLiteral("-D"), m_donnees, QStringLiteral("-w"), QStringLiteral("-l"),
-                            dossier + QStringLiteral("/server.log"), QStringLiteral("-o"),
-                            QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -k %2 -c fsync=off")
-                                .arg(Port)
-                                .arg(dossier),
-                            QStringLiteral("start")});
-    }
-    ~ServeurJetable() {
-        enPostgres(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), m_donnees, QStringLiteral("-m"),
-                                              QStringLiteral("immediate"), QStringLiteral("stop")});
-    }
-    const std::string& erreur() const { return m_erreur; }
-
-private:
-    QString m_donnees;
-    std::string m_erreur;
-};
 
 // What one connection went through: its statement before the cut, during it, after it.
 struct Parcours {
@@ -140,16 +108,13 @@ Parcours parcourir(const ParametresConnexion& p, const QString& pendant, std::la
 }
 
 // Inside the namespace.
-void couperLeReseau(const QString& dossier) {
+void couperLeReseau() {
     ASSERT_EQ(lancer(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"),
                                             QStringLiteral("lo"), QStringLiteral("up")}),
               "");
-    const ServeurJetable serveur(dossier);
-    ASSERT_EQ(serveur.erreur(), "");
-    ParametresConnexion p;
-    p.serveur = QStringLiteral("127.0.0.1:%1").arg(Port);
-    p.base = QStringLiteral("postgres");
-    p.utilisateur = QStringLiteral("postgres");
+    ServeurPostgreSQLJetable serveur(QStringLiteral("127.0.0.1"), Port);
+    ASSERT_TRUE(serveur.absent().isEmpty()) << serveur.absent().toStdString();
+    const ParametresConnexion p = serveur.parametres();
 
     // (a) waits for the server when the rule comes, (b) is sent after it: both at once.
     std::latch prets(2), finis(2);
@@ -161,7 +126,18 @@ void couperLeReseau(const QString& dossier) {
     auto b = std::async(std::launch::async, parcourir, p, QStringLiteral("SELECT 'perdu'"), std::ref(prets),
                         &apresRegle, std::ref(finis), retour);
     prets.wait();
-    QThread::sleep(1);
+    // The rule comes once (a)'s statement is running at the server, as the server itself tells.
+    {
+        Connexion temoin(p);
+        QElapsedTimer attente;
+        attente.start();
+        while (Valeurs::lireEntier(
+                   temoin.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE state = "
+                                                      "'active' AND query LIKE 'SELECT pg_sleep%'"))) == 0) {
+            ASSERT_LT(attente.elapsed(), 10000) << "(a) never reached the server";
+            QThread::msleep(20); // polling the server's own account, 10 s at most
+        }
+    }
     // Every packet to or from the server's port dropped on arrival: both directions silent, as a pulled
     // cable (a drop on output would tell the sender at once).
     const QByteArray regle = QStringLiteral("table inet coupure {\n chain entree {\n"
@@ -195,9 +171,8 @@ void couperLeReseau(const QString& dossier) {
 } // namespace
 
 TEST(PerteReseau, ServeurMuetEchoueViteEtLaConnexionRevient) {
-    const QString dossier = qEnvironmentVariable(VariableDossier);
-    if (!dossier.isEmpty())
-        return couperLeReseau(dossier);
+    if (qEnvironmentVariableIsSet(VariableDedans))
+        return couperLeReseau();
 
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root: a network namespace of its own (unshare --net) for its firewall rule, "
@@ -212,14 +187,11 @@ TEST(PerteReseau, ServeurMuetEchoueViteEtLaConnexionRevient) {
     if (!postgres)
         GTEST_SKIP() << "no postgres user";
 
-    QTemporaryDir temp;
-    ASSERT_TRUE(temp.isValid());
-    ASSERT_EQ(chown(QFile::encodeName(temp.path()).constData(), postgres->pw_uid, postgres->pw_gid), 0);
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess enfant;
     enfant.setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
-    environnement.insert(QString::fromLatin1(VariableDossier), temp.path());
+    environnement.insert(QString::fromLatin1(VariableDedans), QStringLiteral("1"));
     enfant.setProcessEnvironment(environnement);
     // --kill-child: the namespace and its server go with unshare, even when it is killed.
     enfant.start(trouver(QStringLiteral("unshare")),
