@@ -22,7 +22,27 @@ QString grouper(const QString& chiffres) {
     return r;
 }
 
+// Ten-thousandths are exact for every stored amount below this (NUMERIC(19,4) stops below 10^15).
+constexpr double PlafondCentimes = 9.0e14;
+
+// A positive amount below PlafondCentimes in whole cents, half a cent away from zero, from its
+// ten-thousandths.
+qint64 centimesDe(double absolu) {
+    return (std::llround(absolu * 10000.0) + 50) / 100;
+}
+
 } // namespace
+
+double arrondiMonnaie(double montant) {
+    if (!std::isfinite(montant))
+        return montant;
+    const double absolu = std::fabs(montant);
+    const double arrondi = absolu < PlafondCentimes ? static_cast<double>(centimesDe(absolu)) / 100.0
+                                                    : QString::number(absolu, 'f', 2).toDouble();
+    if (arrondi == 0)
+        return 0; // never a "-0"
+    return montant < 0 ? -arrondi : arrondi;
+}
 
 QString texteMonnaie(double montant) {
     if (!std::isfinite(montant))
@@ -31,10 +51,8 @@ QString texteMonnaie(double montant) {
     const double absolu = std::fabs(montant);
     QString entiers;
     QString centimes;
-    // Ten-thousandths are exact for every stored amount (NUMERIC(19,4) stops below 10^15).
-    if (absolu < 9.0e14) {
-        const qint64 dixMilliemes = std::llround(absolu * 10000.0);
-        const qint64 totalCentimes = (dixMilliemes + 50) / 100;
+    if (absolu < PlafondCentimes) {
+        const qint64 totalCentimes = centimesDe(absolu);
         entiers = QString::number(totalCentimes / 100);
         centimes = QString::number(totalCentimes % 100).rightJustified(2, u'0');
     } else {

@@ -13,5 +13,7 @@ namespace Monnaie {
 QString texteMonnaie(double montant);
 // A Null or non-numeric value gives an empty text.
 QString texteMonnaie(const QVariant& montant);
+// The amount texteMonnaie shows, as a number: 3565229.159999999 gives 3565229.16.
+double arrondiMonnaie(double montant);
 
 } // namespace Monnaie

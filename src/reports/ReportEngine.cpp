@@ -1113,7 +1113,7 @@ QString formatValue(const QVariant& value, ReportFormat format, int decimals) {
         // Past 64 bits the digits as they stand: the conversion would wrap them into another number.
         if (std::fabs(d) >= 9.0e18)
             return QString::number(d, 'f', 0);
-        return QString::number(static_cast<qint64>(std::nearbyint(d)));
+        return QString::number(static_cast<qint64>(shownNumber(d, format)));
     }
     case ReportFormat::Decimal: {
         bool ok = false;
@@ -1134,6 +1134,28 @@ QString formatValue(const QVariant& value, ReportFormat format, int decimals) {
     }
     }
     return QString();
+}
+
+double shownNumber(double value, ReportFormat format, int decimals) {
+    if (!std::isfinite(value))
+        return value;
+    double d = value;
+    switch (format) {
+    case ReportFormat::Integer:
+        d = std::nearbyint(value); // a half to the even one
+        break;
+    case ReportFormat::Decimal:
+        d = QString::number(value, 'f', decimals).toDouble();
+        break;
+    case ReportFormat::Money:
+        return Monnaie::arrondiMonnaie(value);
+    case ReportFormat::Text:
+    case ReportFormat::Date:
+    case ReportFormat::DateTime:
+        d = QString::number(value, 'g', 15).toDouble();
+        break;
+    }
+    return d == 0 ? 0.0 : d; // never a "-0"
 }
 
 } // namespace ReportEngine

@@ -48,4 +48,8 @@ QList<ReportRow> tabulate(const ReportDefinition& definition, const QList<Report
 // dd/MM/yyyy, dates with their time dd/MM/yyyy HH:mm:ss.
 QString formatValue(const QVariant& value, ReportFormat format, int decimals = 2);
 
+// A number as formatValue shows it, as a number: integers to the nearest, decimals to their decimals,
+// money to the cent; in any other format to the 15 digits its text shows.
+double shownNumber(double value, ReportFormat format, int decimals = 2);
+
 } // namespace ReportEngine

@@ -26,7 +26,7 @@ namespace {
                           QStringLiteral("ReportExcel"));
 }
 
-// A detail field or text, by its place on paper.
+// A field or text of the band that prints the lines, by its place on paper.
 struct Column {
     double left = 0;
     double right = 0;
@@ -63,7 +63,11 @@ Value valueOf(const ReportCell& c) {
         v.number = x.toBool() ? 1 : 0;
         return v;
     } else if (Valeurs::estNombre(x)) {
-        v.number = x.toDouble();
+        // The number the report shows, not the sum's binary tail (3565229.16, not 3565229.159999999).
+        v.number = id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt ||
+                           id == QMetaType::ULongLong
+                       ? x.toDouble()
+                       : ReportEngine::shownNumber(x.toDouble(), c.format, c.decimals);
         if (std::isfinite(v.number))
             v.kind = Value::Kind::Number;
         return v;
@@ -190,11 +194,41 @@ private:
     QHash<QString, lxw_format*> m_formats;
 };
 
-// The detail's texts and fields, left to right.
-std::vector<Column> columnsOf(const ReportDefinition& d) {
+bool showsAField(const ReportBand& band) {
+    return std::any_of(band.elements.begin(), band.elements.end(), [](const ReportElement& e) {
+        return (e.type == ReportElement::Type::Text || e.type == ReportElement::Type::Ean13) &&
+               !e.field.trimmed().isEmpty();
+    });
+}
+
+// The band that prints the report's lines: the detail, or when it shows no field (a line per group, the
+// sums in the group's footer), the innermost group band that does, its footer before its header.
+struct Lines {
+    const ReportBand* band = nullptr;
+    ReportRow::Kind kind = ReportRow::Kind::Detail;
+    int level = 0;
+
+    bool prints(const ReportRow& row) const {
+        return row.kind == kind && (kind == ReportRow::Kind::Detail || row.level == level);
+    }
+};
+
+Lines linesOf(const ReportDefinition& d) {
+    if (!showsAField(d.detail))
+        for (int g = static_cast<int>(d.groups.size()) - 1; g >= 0; --g) {
+            if (showsAField(d.groups[g].footer))
+                return {&d.groups[g].footer, ReportRow::Kind::GroupFooter, g};
+            if (showsAField(d.groups[g].header))
+                return {&d.groups[g].header, ReportRow::Kind::GroupHeader, g};
+        }
+    return {&d.detail, ReportRow::Kind::Detail, 0};
+}
+
+// The texts and fields of the band of the lines, left to right.
+std::vector<Column> columnsOf(const ReportBand& band) {
     std::vector<Column> columns;
-    for (int i = 0; i < d.detail.elements.size(); ++i) {
-        const ReportElement& e = d.detail.elements.at(i);
+    for (int i = 0; i < band.elements.size(); ++i) {
+        const ReportElement& e = band.elements.at(i);
         if (e.type == ReportElement::Type::Text || e.type == ReportElement::Type::Ean13)
             columns.push_back(Column{e.rect.left(), e.rect.right(), e.field.trimmed(), i});
     }
@@ -203,14 +237,31 @@ std::vector<Column> columnsOf(const ReportDefinition& d) {
     return columns;
 }
 
-// The column a value of another band goes under: the detail column of the same field, else the one its
-// left edge stands in, else the nearest one to its left.
+// The column whose box a value's box overlaps most on paper, -1 when it stands over none.
+int columnUnder(const std::vector<Column>& columns, const ReportCell& c) {
+    int best = -1;
+    double most = 0.01;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const double overlap =
+            std::min(columns[i].right, c.rect.right()) - std::max(columns[i].left, c.rect.left());
+        if (overlap > most) {
+            most = overlap;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+// The column a value of another band goes under: the column of the same field, else the one its box
+// overlaps most, else the nearest one to its left.
 int columnFor(const std::vector<Column>& columns, const ReportCell& c) {
     const QString field = c.field.trimmed();
     if (!field.isEmpty())
         for (size_t i = 0; i < columns.size(); ++i)
             if (Valeurs::egalSansCasse(columns[i].field, field))
                 return static_cast<int>(i);
+    if (const int k = columnUnder(columns, c); k >= 0)
+        return k;
     const double x = c.rect.left();
     int best = 0;
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -237,8 +288,9 @@ QString fileName(const QString& title, const QString& extension) {
 void write(const ReportDefinition& definition, const QList<ReportTable>& tables, const QString& path) {
     // Everything that can fail on the definition fails before a file exists.
     const QList<ReportRow> rows = ReportEngine::tabulate(definition, tables);
-    const std::vector<Column> columns = columnsOf(definition);
-    std::vector<int> columnOfElement(definition.detail.elements.size(), 0);
+    const Lines lines = linesOf(definition);
+    const std::vector<Column> columns = columnsOf(*lines.band);
+    std::vector<int> columnOfElement(lines.band->elements.size(), 0);
     for (size_t i = 0; i < columns.size(); ++i)
         columnOfElement[columns[i].element] = static_cast<int>(i);
 
@@ -305,20 +357,28 @@ void write(const ReportDefinition& definition, const QList<ReportTable>& tables,
 
         std::vector<Value> values(std::max<size_t>(1, columns.size()));
         std::vector<const ReportCell*> sources(values.size(), nullptr);
-        if (row.kind == ReportRow::Kind::Detail) {
+        if (lines.prints(row)) {
             for (const ReportCell& c : row.cells) {
                 const int k = columns.empty() ? 0 : columnOfElement[c.element];
                 values[k] = valueOf(c);
                 sources[k] = &c;
             }
         } else {
+            // Values go under the column of their field or place; the column heads stand one a cell over
+            // the columns they head, and a head over none of them (a picture's) is left out.
+            const bool heads = row.kind == ReportRow::Kind::PageHeader && !columns.empty();
+            auto columnOf = [&](const ReportCell& c) {
+                if (heads && c.field.trimmed().isEmpty() && columnUnder(columns, c) < 0)
+                    return -1;
+                return columnFor(columns, c);
+            };
             // Figures take their column first; a text that meets one moves to the nearest free column.
             for (const ReportCell& c : row.cells) {
                 const Value v = valueOf(c);
                 if (v.kind == Value::Kind::Text || v.kind == Value::Kind::Empty)
                     continue;
-                const int k = columnFor(columns, c);
-                if (values[k].kind == Value::Kind::Empty) {
+                const int k = columnOf(c);
+                if (k >= 0 && values[k].kind == Value::Kind::Empty) {
                     values[k] = v;
                     sources[k] = &c;
                 }
@@ -327,7 +387,9 @@ void write(const ReportDefinition& definition, const QList<ReportTable>& tables,
                 const Value v = valueOf(c);
                 if (v.kind != Value::Kind::Text)
                     continue;
-                int k = columnFor(columns, c);
+                int k = columnOf(c);
+                if (k < 0)
+                    continue;
                 if (values[k].kind != Value::Kind::Empty && values[k].kind != Value::Kind::Text) {
                     int free = -1;
                     for (int i = k - 1; i >= 0 && free < 0; --i)

@@ -7,10 +7,12 @@
 #include <QString>
 
 // A report written as an Excel workbook (.xlsx): one sheet holding the lines of the report header (company,
-// title, period), the column heads, then the group headers, details, group totals and the report totals
-// in the order the report prints them. Numbers stay numbers and dates stay dates, with the report's
-// formats; a column is a text or field of the detail band, and every other value goes under the detail
-// column it stands over on paper.
+// title, period), the column heads, then the group headers, lines, group totals and the report totals in
+// the order the report prints them. A column is a text or field of the band that prints the report's
+// lines: the detail, or for a report of one line per group (an empty detail), the innermost group band
+// that shows fields. The page header's captions head the columns they stand over, one a cell; every
+// other value goes under the column it stands over on paper. Numbers stay numbers, rounded as the report
+// shows them, and dates stay dates, with the report's formats.
 namespace ReportExcel {
 
 // The file name of a report's export: its title with `extension` (".xlsx" for the workbook), any character

@@ -1,9 +1,6 @@
-#include "BaseDeTest.h"
-#include "bench/DonneesBench.h"
+#include "reports/DonneesEtats.h"
 #include "reports/OutilsEtats.h"
 
-#include "db/Routines.h"
-#include "db/Valeurs.h"
 #include "reports/ReportEngine.h"
 
 #include <QFontMetricsF>
@@ -94,69 +91,8 @@ class ReportFitTest : public EtatsTest {};
 // its whole period, read once for every test of the suite.
 class ShippedReportsFitTest : public EtatsTest {
 protected:
-    static void SetUpTestSuite() {
-        BaseDeTest base(Moteur::SQLite);
-        ASSERT_TRUE(base.valide()) << base.erreur().toStdString();
-        const std::unique_ptr<Connexion> c = base.ouvrir();
-        DonneesBench::remplir(*c);
-        Routines::EtatCA(*c, Valeurs::debutPeriode(DonneesBench::premierJour()),
-                         Valeurs::finPeriode(DonneesBench::dernierJour()));
-        Routines::ConsoParCentreCout(*c, Valeurs::debutPeriode(DonneesBench::premierJour()),
-                                     Valeurs::finPeriode(DonneesBench::dernierJour()));
-        // Returns of some of the withdrawals, with the generator's names, articles and families.
-        c->executer(QStringLiteral("INSERT INTO Retour (ReferenceArticle, Designation, NomFamille, NomUser, "
-                                   "PrenomUser, LaDateRetrait, "
-                                   "LaDateRetour, NoMachine) SELECT Reference, Designation, NomFamille, Nom, "
-                                   "Prenom, LaDate, LaDate, "
-                                   "NoMachine FROM CA LIMIT 3000"));
-        c->executer(QStringLiteral("INSERT INTO InfoEtat (Titre, Periode) VALUES (?, ?)"),
-                    {QStringLiteral("Consommations du Site Saint-Étienne"),
-                     QStringLiteral("Période du 01/01/2024 au 31/12/2025")});
-        // The machine sheets' rows: every planned position of 48 machines, fractions and overloads among
-        // them.
-        DonneesBench::remplirMachines(*c, 48);
-        c->executer(QStringLiteral(
-            "INSERT INTO ARemplissageMachine (Etage, ReferenceArticle, Designation, RefFournisseur, "
-            "CodeArticle, "
-            "NbUnite, Aremplir, NoMachine, Location) SELECT C.Etage, C.ReferenceArticle, A.Designation, "
-            "A.RefFournisseur, CAST(A.CodeArticle AS TEXT), C.Etage % 7, 12.5 - C.Etage, C.NoMachine, "
-            "M.Location "
-            "FROM ConfigMachines C JOIN ArticleEnStock A ON A.Reference = C.ReferenceArticle JOIN Machines M "
-            "ON "
-            "M.NoMachine = C.NoMachine"));
-        c->executer(QStringLiteral("UPDATE InfoSociete SET NOM = ?, Adresse = ?, CodePostal = ?, Ville = ?"),
-                    {QStringLiteral("Société Élan Protection Individuelle"),
-                     QStringLiteral("12 rue des Forges"), QStringLiteral("69002"), QStringLiteral("Lyon")});
-        for (const char* t : {"CA", "InfoEtat", "InfoSociete", "Machines", "ArticleEnStock", "Familles",
-                              "Fournisseur", "GrUtilisateur", "ARemplissageMachine order by Etage",
-                              "ARemplissageMachine", "ARemplissageMachine  order by ReferenceArticle",
-                              "ARemplissageMachine order by ReferenceArticle", "ConsoParMachineSecteur",
-                              "StockGlobal", "Retour"})
-            s_tables.insert(QLatin1String(t), ReportTable::read(*c, QLatin1String(t)));
-    }
+    static void SetUpTestSuite() { s_tables = DonneesEtats::tablesLivrees({}, 48); }
     static void TearDownTestSuite() { s_tables.clear(); }
-
-    // The tables of `noms`; the first `lignes` rows of CA only when given.
-    static QList<ReportTable> tables(const QStringList& noms, int lignes = -1) {
-        QList<ReportTable> t;
-        for (const QString& n : noms) {
-            const ReportTable& entiere = s_tables[n];
-            if (n != QLatin1String("CA") || lignes < 0) {
-                t << entiere;
-                continue;
-            }
-            ReportTable debut;
-            debut.setColumns(entiere.columns());
-            for (int r = 0; r < std::min(lignes, entiere.rowCount()); ++r) {
-                QVariantList valeurs;
-                for (int c = 0; c < entiere.columnCount(); ++c)
-                    valeurs << entiere.value(r, c);
-                debut.appendRow(valeurs);
-            }
-            t << debut;
-        }
-        return t;
-    }
 
     // Every shipped report, whole definitions or files on a base, over the benchmark's data as the viewer
     // binds its tables: no two texts of a page run into each other, and every number, date, total and
@@ -169,7 +105,8 @@ protected:
             if (f.readAll().contains("\"base\"") != surBase)
                 continue;
             const ReportDefinition d = ReportDefinition::load(dossierEtats(), nom);
-            const QList<ReportTable> t = tables(tablesEtat(nom), surBase ? 5000 : -1);
+            const QList<ReportTable> t =
+                DonneesEtats::tablesDe(s_tables, tablesEtat(nom), surBase ? 5000 : -1);
             const ReportDocument doc = ReportEngine::layout(d, t);
             EXPECT_GT(doc.pageCount(), 0) << nom.toStdString();
             const QStringList c = chevauchements(doc, nom);
