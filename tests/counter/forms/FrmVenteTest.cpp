@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -528,6 +530,20 @@ TEST_F(FrmVenteExportTest, ExportsTheJournalOrTheReturnsAndOpensThem) {
     dialogues.attendreMessageContenant(QString::number(ErreurExecution::PathFileAccess) + u' ');
     QTest::mouseClick(f.Command2, Qt::LeftButton);
     EXPECT_EQ(session.documentsOuverts().size(), 4);
+
+    // Without TMPDIR, the user's own folder under the system's: "dorvane-<uid>", for the user alone.
+    qunsetenv("TMPDIR");
+    f.CheckRetour->setChecked(false);
+    const QString prive = QDir(QDir::tempPath()).filePath(QStringLiteral("dorvane-%1").arg(::getuid()));
+    const QString cheminPrive = QDir(prive).filePath(QStringLiteral("consoQuorel.csv"));
+    periode(session, QDate(2020, 1, 1), QDate(2020, 1, 31));
+    session.attendreOuvrirDocument(cheminPrive);
+    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    EXPECT_TRUE(lire(cheminPrive).startsWith("NumVente;LaDate;"));
+    struct stat etat {};
+    ASSERT_EQ(::stat(QFile::encodeName(prive).constData(), &etat), 0);
+    EXPECT_EQ(etat.st_mode & 07777, 0700u);
+    QFile::remove(cheminPrive);
 }
 
 // In the multi-machine installation the address is checked before the calendar (the box turning yellow),
