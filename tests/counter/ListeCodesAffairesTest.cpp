@@ -5,6 +5,7 @@
 #include "db/Recordset.h"
 #include "db/RecordsetModel.h"
 #include "db/Valeurs.h"
+#include "support/ServiceDialogueScripte.h"
 
 #include <QAbstractItemModelTester>
 #include <QSqlQuery>
@@ -150,6 +151,29 @@ TEST_P(ListeCodesAffairesBase, RowsHeldCheckedAndWrittenByTheirKey) {
     l.rs.CancelUpdate();
     EXPECT_EQ(l.cellule(0, 0), QStringLiteral("A13"));
     EXPECT_EQ(codes().size(), avant);
+
+    // A write that meets the key itself (the check bypassed) reaches a message box in the engine's words,
+    // the number kept, without the statement, which the error (and so the log) keeps; another failure is
+    // shown with its statement.
+    ServiceDialogueScripte dialogues;
+    const auto montrer = [&](const QString& sql) {
+        dialogues.attendreMessageContenant(QString());
+        try {
+            cnx().executer(sql, {QStringLiteral("A13")});
+        } catch (const ErreurExecution& e) {
+            EXPECT_TRUE(e.description().contains(sql)) << e.texteJournal().toStdString();
+            MsgBox(QString::number(e.numero()) + u' ' + e.description());
+        }
+        return dialogues.messages().last();
+    };
+    const QString doublon = montrer(QStringLiteral("INSERT INTO ListeNoAffaire (NoAffaire) VALUES (?)"));
+    EXPECT_EQ(doublon, cnx().estSQLite()
+                           ? QStringLiteral("-2147217900 UNIQUE constraint failed: ListeNoAffaire.NoAffaire")
+                           : doublon.left(doublon.indexOf(QStringLiteral("(23505)")) + 7));
+    EXPECT_TRUE(doublon.startsWith(QStringLiteral("-2147217900 ")) &&
+                !doublon.contains(QStringLiteral("INSERT")));
+    EXPECT_TRUE(montrer(QStringLiteral("SELECT Absente FROM ListeNoAffaire WHERE NoAffaire = ?"))
+                    .endsWith(QStringLiteral("[SELECT Absente FROM ListeNoAffaire WHERE NoAffaire = ?]")));
 
     // A table refused at opening.
     cnx().executer(QStringLiteral("DROP TABLE ListeNoAffaire"));

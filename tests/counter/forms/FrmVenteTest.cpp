@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +25,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -540,9 +540,8 @@ TEST_F(FrmVenteExportTest, ExportsTheJournalOrTheReturnsAndOpensThem) {
     session.attendreOuvrirDocument(cheminPrive);
     QTest::mouseClick(f.Command2, Qt::LeftButton);
     EXPECT_TRUE(lire(cheminPrive).startsWith("NumVente;LaDate;"));
-    struct stat etat {};
-    ASSERT_EQ(::stat(QFile::encodeName(prive).constData(), &etat), 0);
-    EXPECT_EQ(etat.st_mode & 07777, 0700u);
+    EXPECT_EQ(QFileInfo(prive).permissions() & QFileDevice::Permissions(0x7077),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile::remove(cheminPrive);
 }
 

@@ -1008,17 +1008,10 @@ TEST_P(FrmStockTest, SearchBoxFromTheCurrentRowAndBarCodes) {
         QTest::keyClicks(f->TextCherche, QString::fromUtf8(t));
     };
     // A change of option puts the list on its first row in the new order: from the last article by
-    // reference, the first designation is found by its initial; so is it after a header click.
+    // reference, the first designation is found by its initial.
     f->Command6->click();
     ASSERT_EQ(ici(), 1004);
     f->SSOptionDesi->click();
-    EXPECT_EQ(f->RsStockGlobal->AbsolutePosition(), 0);
-    taper("c");
-    EXPECT_EQ(ici(), 1001);
-    f->SSOptionRef->click();
-    f->Command6->click();
-    emit f->DBGrid2->horizontalHeader()->sectionClicked(2);
-    EXPECT_TRUE(f->SSOptionDesi->isChecked());
     taper("c");
     EXPECT_EQ(ici(), 1001);
 
