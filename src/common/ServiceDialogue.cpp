@@ -1,9 +1,21 @@
 #include "common/ServiceDialogue.h"
 
+#include <QRegularExpression>
 #include <QtGlobal>
 
 namespace {
 ServiceDialogue* g_service = nullptr;
+
+QString texteMontre(const QString& texte) {
+    // The database layer words a failed statement as the engine's description, then " [statement]" and
+    // " (n valeurs)". For a unique key's refusal (SQLite's words, PostgreSQL's SQLSTATE 23505 that Qt
+    // appends to the server's text) the description says all the user can act on; the error log, written
+    // from the error itself, keeps the statement.
+    static const QRegularExpression refusCleUnique(
+        QStringLiteral(R"((UNIQUE constraint failed[^\[]*|\(23505\)) \[.*\](?: \(\d+ valeurs\))?)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return QString(texte).replace(refusCleUnique, QStringLiteral("\\1"));
+}
 } // namespace
 
 void installerServiceDialogue(ServiceDialogue* service) {
@@ -22,7 +34,7 @@ ServiceDialogue& Dialogues() {
 }
 
 int MsgBox(const QString& texte, int style, const QString& titre) {
-    return Dialogues().message(texte, style, titreParDefaut(titre));
+    return Dialogues().message(texteMontre(texte), style, titreParDefaut(titre));
 }
 
 QString InputBox(const QString& invite, const QString& titre, const QString& defaut) {

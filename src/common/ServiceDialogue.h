@@ -116,7 +116,8 @@ ServiceDialogue* serviceDialogueInstalle();
 // The installed service; aborts with a clear message when there is none.
 ServiceDialogue& Dialogues();
 
-// Short forms, named like the original's functions.
+// Short forms, named like the original's functions. A unique key's refusal worded by the database layer
+// reaches MsgBox's box with the engine's description only, without the statement appended to it.
 int MsgBox(const QString& texte, int style = StyleMessage::OK, const QString& titre = QString());
 QString InputBox(const QString& invite, const QString& titre = QString(), const QString& defaut = QString());
 

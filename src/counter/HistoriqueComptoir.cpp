@@ -58,6 +58,7 @@ public:
         m_pinceau.setFont(police);
         m_mesures.emplace(police, &m_support);
         m_tabulation = CaracteresParTabulation * largeurMoyenne(*m_mesures);
+        m_blanc = m_mesures->horizontalAdvance(u' ');
     }
 
     // Prints `texte` from the left margin, each CR LF ending a line; the position then goes below.
@@ -71,27 +72,39 @@ public:
                 m_y = 0;
             }
             double x = m_gauche;
+            // Where the last text printed ends: the next one starts at least a blank after it, a stop
+            // further when its tabs would put it closer.
+            std::optional<double> finTexte;
             const QStringList morceaux = ligne.split(u'\t');
             for (qsizetype i = 0; i < morceaux.size(); ++i) {
                 if (i > 0)
-                    x = m_gauche + (std::floor((x - m_gauche) / m_tabulation) + 1) * m_tabulation;
+                    x = arretSuivant(x);
                 const QString& morceau = morceaux.at(i);
                 if (morceau.isEmpty())
                     continue;
+                while (finTexte && x < *finTexte + m_blanc)
+                    x = arretSuivant(x);
                 m_pinceau.drawText(QPointF(x, m_y + mesures.ascent()), morceau);
                 x += mesures.horizontalAdvance(morceau);
+                finTexte = x;
             }
             m_y += mesures.lineSpacing();
         }
     }
 
 private:
+    // The first tab stop past x.
+    double arretSuivant(double x) const {
+        return m_gauche + (std::floor((x - m_gauche) / m_tabulation) + 1) * m_tabulation;
+    }
+
     QPagedPaintDevice& m_support;
     QPainter& m_pinceau;
     const double m_gauche;
     double m_y;
     std::optional<QFontMetricsF> m_mesures;
     double m_tabulation = 0;
+    double m_blanc = 0;
 };
 
 } // namespace

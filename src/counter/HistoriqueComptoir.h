@@ -34,7 +34,8 @@ QString LigneHistorique(const QStringList& cellules);
 // Paints the print-out on `support` from its first page: 500 twips from the left and 200 from the top,
 // `nom` in 14 points bold followed by two empty lines, then `lignes` in 10 points, the first underlined;
 // in Arial. A tab moves on to the next multiple of eight average character widths from the line's start;
-// a line that would pass the page's bottom starts the next page at its top. `nomSupport` names the printer
+// a text that would then start less than a blank's width after the previous one goes to the stop after; a
+// line that would pass the page's bottom starts the next page at its top. `nomSupport` names the printer
 // or the file in the failure when painting cannot begin (ErreurExecution, also for a page that cannot be
 // added or an output that cannot be finished).
 void ImprimerHistorique(QPagedPaintDevice& support, const QString& nom, const QStringList& lignes,

@@ -46,18 +46,17 @@ void VerifierCode(Connexion& connexion, const QVariant& code, const std::optiona
     const QString avant = ancienCode ? Valeurs::lireTexte(*ancien) : QString();
     if (ancienCode && avant == texte)
         return;
-    // The layer's LIKE folds every letter on both backends; beside it, whether the column's own
-    // comparison (the key's) takes the two codes for one.
+    // The layer's LIKE folds every letter on both backends, where the key's own comparison folds ASCII
+    // letters only on SQLite: every code equal but for its case is refused here, before the key sees it.
     QSqlQuery q = connexion.executer(
-        QStringLiteral("SELECT %1, CASE WHEN %1 = ? THEN 1 ELSE 0 END FROM %2 WHERE %1 LIKE ? ESCAPE '\\'")
-            .arg(ChampCode, Table),
-        {texte, Valeurs::echapperLike(texte)});
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1 LIKE ? ESCAPE '\\'").arg(ChampCode, Table),
+        {Valeurs::echapperLike(texte)});
     while (q.next()) {
         const QString autre = Valeurs::lireTexte(q.value(0));
         // The row itself, whose code changes only by its case.
         if (ancienCode && autre == avant)
             continue;
-        if (!Valeurs::egalSansCasse(autre, texte) || Valeurs::lireEntier(q.value(1)) != 0)
+        if (!Valeurs::egalSansCasse(autre, texte))
             continue;
         throw refus(QStringLiteral("Violation de la contrainte PRIMARY KEY. Impossible d'insérer une clé en "
                                    "double dans l'objet '%1' : le code « %2 » est celui de la ligne « %3 ».")

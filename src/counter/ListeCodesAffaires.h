@@ -23,11 +23,10 @@ void OuvrirListe(Connexion& connexion, Recordset& rs);
 QStringList Entetes(const Recordset& rs);
 
 // Refuses, before it is written, a code the table must not take: Null (a row without a code), or the code
-// of another row but for the case of its letters where the key's own comparison would let it through
-// (SQLite folds ASCII letters only: "é1" beside "É1"). A code the key refuses by itself ("A1" twice, ""
-// twice) is left to the database, whose text then says why. `ancien` is the code the row holds in the
-// table (nullopt for a new row); an unchanged code is not searched again. To be run inside the write
-// transaction of the row.
+// of another row without regard to the case of any letter ("A1" twice, "ch-1" beside "CH-1", "é1" beside
+// "É1", "" twice), in the words of the original server's key refusal, on both backends. `ancien` is the
+// code the row holds in the table (nullopt for a new row); an unchanged code is not searched again. To be
+// run inside the write transaction of the row.
 void VerifierCode(Connexion& connexion, const QVariant& code, const std::optional<QVariant>& ancien);
 
 // VerifierCode for the row `rs` holds in edition; nothing when the table has no code column.

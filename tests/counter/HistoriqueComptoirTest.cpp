@@ -155,8 +155,10 @@ TEST(ImpressionHistorique, NameHeaderAndEveryLineOverSeveralPages) {
             lues << l.trimmed().remove(u'\f');
     ASSERT_EQ(lues.size(), 502) << texte.left(2000).toStdString();
     EXPECT_EQ(lues.at(0), QStringLiteral("Zoé BERTIN"));
-    // "Réf. fournisseur" ends just short of a tab stop: "Désignation" follows it closely.
     EXPECT_EQ(QString(lues.at(1)).remove(u' '), QStringLiteral("DateRéférenceQtéRéf.fournisseurDésignation"));
+    // "Réf. fournisseur" ends just short of a tab stop: "Désignation" goes to the next one, a word apart.
+    EXPECT_TRUE(lues.at(1).contains(QRegularExpression(QStringLiteral("Réf\\. fournisseur\\s+Désignation"))))
+        << lues.at(1).toStdString();
     // The tab stops line the header up with the rows: a reference, a quantity and a supplier reference
     // start where their captions do.
     const QString entete = lues.at(1), ligne = lues.at(3);

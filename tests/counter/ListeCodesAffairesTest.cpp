@@ -5,6 +5,7 @@
 #include "db/Recordset.h"
 #include "db/RecordsetModel.h"
 #include "db/Valeurs.h"
+#include "support/ServiceDialogueScripte.h"
 
 #include <QAbstractItemModelTester>
 #include <QSqlQuery>
@@ -53,9 +54,8 @@ protected:
 };
 
 // A typed row is held until it is written; the code is checked first on both backends: Null refused by
-// the check naming NoAffaire, a code the key takes for another one refused by the database in its own
-// words, a code differing from another by an accented capital refused whichever says it; a refused row
-// keeps what was typed and writes nothing.
+// the check naming NoAffaire, another row's code but for the case of its letters refused by the check in
+// the key's words; a refused row keeps what was typed and writes nothing.
 TEST_P(ListeCodesAffairesBase, RowsHeldCheckedAndWrittenByTheirKey) {
     Liste l(cnx());
     QAbstractItemModelTester testeur(&l.modele, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -91,29 +91,32 @@ TEST_P(ListeCodesAffairesBase, RowsHeldCheckedAndWrittenByTheirKey) {
             .size(),
         300);
 
-    // The key's own refusals, in the database's words: the same code, its ASCII case, "" again.
+    // Another row's code without regard to case, refused by the check in the key's words on both
+    // backends, before the database sees it: the same code, its ASCII case, "" again, an accented capital
+    // (SQLite's key would take that one).
+    ASSERT_TRUE(ajouter(QStringLiteral("CH-2026-01")));
     const qsizetype avant = codes().size();
-    for (const QString& code :
-         {QStringLiteral("A12"), QStringLiteral("a12"), QStringLiteral("  "), QStringLiteral("o'b%_1")}) {
+    for (const auto& [code, ligne] : {std::pair{QStringLiteral("A12"), QStringLiteral("A12")},
+                                      {QStringLiteral("a12"), QStringLiteral("A12")},
+                                      {QStringLiteral("ch-2026-01"), QStringLiteral("CH-2026-01")},
+                                      {QStringLiteral("  "), QString()},
+                                      {QStringLiteral("o'b%_1"), QStringLiteral("O'B%_1")},
+                                      {QStringLiteral("é1"), QStringLiteral("É1")}}) {
         l.refus.clear();
         EXPECT_FALSE(ajouter(code)) << code.toStdString();
         ASSERT_EQ(l.refus.size(), 1) << code.toStdString();
-        EXPECT_TRUE(l.refus.first().contains(QStringLiteral("INSERT INTO ListeNoAffaire")))
-            << l.refus.first().toStdString();
+        EXPECT_EQ(
+            l.refus.first(),
+            QStringLiteral("Violation de la contrainte PRIMARY KEY. Impossible d'insérer une clé en double "
+                           "dans l'objet 'ListeNoAffaire' : le code « %1 » est celui de la ligne « %2 ».")
+                .arg(code.trimmed(), ligne));
         // Still in edition with what was typed, on the new-row line.
         EXPECT_TRUE(l.rs.EditAdd());
         EXPECT_EQ(l.cellule(l.modele.ligneNouvelle(), 0), code.trimmed());
         ListeCodesAffaires::SupprimerCourant(l.rs); // gives the new row up
         EXPECT_FALSE(l.rs.EditMode());
     }
-    // An accented capital: SQLite's key would take it, the check refuses it; PostgreSQL's key refuses it.
-    l.refus.clear();
-    EXPECT_FALSE(ajouter(QStringLiteral("é1")));
-    ASSERT_EQ(l.refus.size(), 1);
-    EXPECT_TRUE(l.refus.first().contains(cnx().estSQLite() ? QStringLiteral("« É1 »")
-                                                           : QStringLiteral("INSERT INTO")))
-        << l.refus.first().toStdString();
-    ListeCodesAffaires::SupprimerCourant(l.rs);
+    EXPECT_EQ(codes().size(), avant);
     // No code at all: refused by the check on both backends, before the database sees it.
     l.refus.clear();
     ASSERT_TRUE(l.taper(-1, 1, QStringLiteral("Sans code")));
@@ -148,6 +151,29 @@ TEST_P(ListeCodesAffairesBase, RowsHeldCheckedAndWrittenByTheirKey) {
     l.rs.CancelUpdate();
     EXPECT_EQ(l.cellule(0, 0), QStringLiteral("A13"));
     EXPECT_EQ(codes().size(), avant);
+
+    // A write that meets the key itself (the check bypassed) reaches a message box in the engine's words,
+    // the number kept, without the statement, which the error (and so the log) keeps; another failure is
+    // shown with its statement.
+    ServiceDialogueScripte dialogues;
+    const auto montrer = [&](const QString& sql) {
+        dialogues.attendreMessageContenant(QString());
+        try {
+            cnx().executer(sql, {QStringLiteral("A13")});
+        } catch (const ErreurExecution& e) {
+            EXPECT_TRUE(e.description().contains(sql)) << e.texteJournal().toStdString();
+            MsgBox(QString::number(e.numero()) + u' ' + e.description());
+        }
+        return dialogues.messages().last();
+    };
+    const QString doublon = montrer(QStringLiteral("INSERT INTO ListeNoAffaire (NoAffaire) VALUES (?)"));
+    EXPECT_EQ(doublon, cnx().estSQLite()
+                           ? QStringLiteral("-2147217900 UNIQUE constraint failed: ListeNoAffaire.NoAffaire")
+                           : doublon.left(doublon.indexOf(QStringLiteral("(23505)")) + 7));
+    EXPECT_TRUE(doublon.startsWith(QStringLiteral("-2147217900 ")) &&
+                !doublon.contains(QStringLiteral("INSERT")));
+    EXPECT_TRUE(montrer(QStringLiteral("SELECT Absente FROM ListeNoAffaire WHERE NoAffaire = ?"))
+                    .endsWith(QStringLiteral("[SELECT Absente FROM ListeNoAffaire WHERE NoAffaire = ?]")));
 
     // A table refused at opening.
     cnx().executer(QStringLiteral("DROP TABLE ListeNoAffaire"));

@@ -334,9 +334,11 @@ TEST_P(RecordsetBase, ModelShowsRowsAndSortsOnHeaderClick) {
                   .toLongLong(),
               1);
     {
-        // A refused write is shown; the cell keeps what the database holds.
+        // A refused write is shown in the engine's words, which name the key (PostgreSQL in lower case);
+        // the cell keeps what the database holds.
         ServiceDialogueScripte dialogue;
-        dialogue.attendreMessageContenant(QStringLiteral("ProfileQuota"));
+        dialogue.attendreMessageContenant(cnx().estSQLite() ? QStringLiteral("ProfileQuota")
+                                                            : QStringLiteral("profilequota"));
         dialogue.attendreMessageContenant(QStringLiteral("Valeur incorrecte"));
         EXPECT_FALSE(modele.setData(cellule, QStringLiteral("chef")));
         EXPECT_EQ(cellule.data().toString(), QStringLiteral("Alpha"));

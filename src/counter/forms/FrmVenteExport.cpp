@@ -3,6 +3,7 @@
 #include "counter/forms/FrmVente.h"
 
 #include "common/Conversions.h"
+#include "common/DossierTemporaire.h"
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
@@ -52,10 +53,7 @@ void FrmVente::refuserAdresse(const QString& message) {
 void FrmVente::Command2_Click() {
     EtatGlobal& g = Global();
     try {
-        // The temporary folder, whatever the length of its path; the program folder when it takes no file.
-        QString dossier = QDir::tempPath();
-        if (!FnWendrox::DossierAccessibleEnEcriture(dossier))
-            dossier = dossierProgramme();
+        QString dossier;
         if (g.OptionVersionGSM) {
             dossier = dossierProgramme();
             const QString adresse = ComboAdressEmail->currentText();
@@ -69,6 +67,12 @@ void FrmVente::Command2_Click() {
                 return;
             }
             g.AdresseEmail = adresse;
+        } else {
+            // The user's own temporary folder, whatever the length of its path (a folder of another user
+            // or a link under its name is refused); the program folder when none takes a file.
+            dossier = DossierTemporaire::DossierTemporaireUtilisateur();
+            if (dossier.isEmpty())
+                dossier = dossierProgramme();
         }
         Instance<Calendrier>().ShowModal();
         if (g.FinDemandee)

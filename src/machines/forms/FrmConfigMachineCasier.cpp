@@ -2,6 +2,8 @@
 
 #include "common/Conversions.h"
 #include "common/EtatGlobal.h"
+#include "common/MODTranslate.h"
+#include "common/ServiceDialogue.h"
 #include "common/forms/BoutonMultiligne.h"
 #include "common/forms/Centrage.h"
 #include "common/forms/Instance.h"
@@ -146,7 +148,22 @@ void FrmConfigMachineCasier::DataGrid1_DblClick() {
         return;
     const qint32 no = static_cast<qint32>(Valeurs::lireEntier(champ(QStringLiteral("NoMachine"))));
     if (Valeurs::lireTexte(champ(QStringLiteral("Chargement"))) == QLatin1String("CASIER")) {
+        // Without its door count the grid has no column for its lockers: the user is told what to set.
+        const QVariant portes = champ(QStringLiteral("NbPorte"));
+        if (portes.isNull() || Valeurs::lireEntier(portes) < 1) {
+            MsgBox(MODTranslate::TexteLangue(
+                       QStringLiteral("FrmConfigMachine"), QStringLiteral("MsgCasierSansPortes"),
+                       QStringLiteral("La machine %1 n'a pas de nombre de portes (NbPorte) : "
+                                      "sa grille de casiers ne peut pas être affichée. "
+                                      "Renseignez le nombre de portes de cette machine."))
+                       .arg(no),
+                   StyleMessage::OK | StyleMessage::Exclamation);
+            return;
+        }
         NoMachineCourante = no;
+        // Nothing of the locker chosen in the machine shown before.
+        Label4->clear();
+        Label5->clear();
         passerEnDisposition();
         ModeVue = 2;
         LireConfigMachineColonne();

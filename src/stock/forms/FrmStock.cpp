@@ -254,14 +254,21 @@ void FrmStock::Form_Activate() {
     FrameFicheProduit->raise();
     FrameFicheProduit->hide();
     OptionTableau->setChecked(true);
+    // A change back to "Par Réference" puts the list on its first row; the activation keeps the article.
+    Recordset& rs = *RsStockGlobal;
+    const QString champReference = QStringLiteral("Reference");
+    const QVariant reference =
+        rs.IsOpen() && !rs.IsBOF() && !rs.IsEOF() ? rs.Field(champReference) : QVariant();
     selectionnerOption(SSOptionRef);
     ModeRecherche = 1;
     FormulairePret = true;
+    if (reference.isValid() && !rs.IsBOF() && !rs.IsEOF() && rs.Field(champReference) != reference)
+        rs.Find(champReference, Recordset::Comparaison::Egal, reference, Recordset::Depart::Premier);
 
     // Fresh quantities, same article, the card filled again over the lists just read (a list nothing was
     // written to since its read, as the load's, is not read a second time).
-    if (RsStockGlobal->IsOpen() && RsStockGlobal->RecordCount() > 0)
-        RsStockGlobal->Requery();
+    if (rs.IsOpen() && rs.RecordCount() > 0)
+        rs.Requery();
 
     CreerImageVierge();
     afficherImageEnAttente();

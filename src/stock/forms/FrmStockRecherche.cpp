@@ -163,6 +163,10 @@ void FrmStock::ChangerCritereRecherche() {
     else
         ModeRecherche = 2;
     trierSelonRecherche();
+    // Read again in the new order, the list stands on its first row: the search goes forward from there.
+    Recordset& rs = *RsStockGlobal;
+    if (rs.IsOpen() && rs.RecordCount() > 0)
+        rs.MoveFirst();
 }
 
 void FrmStock::trierSelonRecherche() {

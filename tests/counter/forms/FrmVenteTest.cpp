@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -528,6 +530,19 @@ TEST_F(FrmVenteExportTest, ExportsTheJournalOrTheReturnsAndOpensThem) {
     dialogues.attendreMessageContenant(QString::number(ErreurExecution::PathFileAccess) + u' ');
     QTest::mouseClick(f.Command2, Qt::LeftButton);
     EXPECT_EQ(session.documentsOuverts().size(), 4);
+
+    // Without TMPDIR, the user's own folder under the system's: "dorvane-<uid>", for the user alone.
+    qunsetenv("TMPDIR");
+    f.CheckRetour->setChecked(false);
+    const QString prive = QDir(QDir::tempPath()).filePath(QStringLiteral("dorvane-%1").arg(::getuid()));
+    const QString cheminPrive = QDir(prive).filePath(QStringLiteral("consoQuorel.csv"));
+    periode(session, QDate(2020, 1, 1), QDate(2020, 1, 31));
+    session.attendreOuvrirDocument(cheminPrive);
+    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    EXPECT_TRUE(lire(cheminPrive).startsWith("NumVente;LaDate;"));
+    EXPECT_EQ(QFileInfo(prive).permissions() & QFileDevice::Permissions(0x7077),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::remove(cheminPrive);
 }
 
 // In the multi-machine installation the address is checked before the calendar (the box turning yellow),

@@ -146,8 +146,8 @@ TEST_F(frmListeAlarmeTest, OpensUntranslatedWithItsBarAndKeepsItsDesign) {
     EXPECT_FALSE(f.liste().IsOpen());
 }
 
-// Codes typed into the new-row line are written when the row is left; what the key or the check refuses is
-// shown as the data control shows it, stays typed and writes nothing; a code changed in place updates
+// Codes typed into the new-row line are written when the row is left; what the check refuses is shown as
+// the data control shows it, stays typed and writes nothing; a code changed in place updates
 // its row.
 TEST_F(frmListeAlarmeTest, RowsWrittenWhenLeftAndRefusalsShown) {
     codes({QStringLiteral("A12"), QStringLiteral("É1")});
@@ -156,9 +156,11 @@ TEST_F(frmListeAlarmeTest, RowsWrittenWhenLeftAndRefusalsShown) {
     EXPECT_EQ(table(), (QStringList{"A12", "C3", "É1"}));
     EXPECT_EQ(barre(), QStringLiteral("Record: 2"));
 
-    // The same code in another case: the database's words, directly after the data control's.
-    dialogues.attendreMessageContenant(ErreurDonnees + QStringLiteral("UNIQUE constraint failed"),
-                                       Reponse::OK, QStringLiteral("Dorvane"));
+    // The same code in another case: the key's words, directly after the data control's, no statement.
+    const QString doublon = QStringLiteral("Violation de la contrainte PRIMARY KEY. Impossible d'insérer une "
+                                           "clé en double dans l'objet 'ListeNoAffaire' : le code « c3 » est "
+                                           "celui de la ligne « C3 ».");
+    dialogues.attendreMessage(ErreurDonnees + doublon, Reponse::OK, QStringLiteral("Dorvane"));
     ajouter(QStringLiteral("c3"));
     EXPECT_EQ(dialogues.appels().last().style, StyleMessage::OK);
     EXPECT_EQ(table().size(), 3);
@@ -166,9 +168,8 @@ TEST_F(frmListeAlarmeTest, RowsWrittenWhenLeftAndRefusalsShown) {
     const int nouvelle = f.modele()->ligneNouvelle();
     EXPECT_EQ(grille()->currentIndex().row(), nouvelle);
     EXPECT_EQ(grille()->model()->index(nouvelle, 0).data().toString(), QStringLiteral("c3"));
-    dialogues.attendreMessageContenant(QStringLiteral("UNIQUE constraint failed"));
+    dialogues.attendreMessage(doublon);
     QTest::mouseClick(f.cmdUpdate, Qt::LeftButton);
-    EXPECT_FALSE(dialogues.messages().last().startsWith(ErreurDonnees));
     // "&Delete" gives the new row up.
     QTest::mouseClick(f.cmdDelete, Qt::LeftButton);
     attendre();
@@ -189,7 +190,8 @@ TEST_F(frmListeAlarmeTest, RowsWrittenWhenLeftAndRefusalsShown) {
     attendre();
     // Blanks are the empty code: stored once.
     ajouter(QStringLiteral("  "));
-    dialogues.attendreMessageContenant(ErreurDonnees + QStringLiteral("UNIQUE"));
+    dialogues.attendreMessageContenant(ErreurDonnees +
+                                       QStringLiteral("Violation de la contrainte PRIMARY KEY"));
     ajouter(QStringLiteral(" "));
     QTest::mouseClick(f.cmdDelete, Qt::LeftButton);
     attendre();

@@ -254,6 +254,35 @@ TEST_F(FrmConfigMachineCasierTest, ClicHorsConfigurationMontreDesignationEtStock
     EXPECT_EQ(session.formsModales().size(), 0);
 }
 
+// Another machine opened shows nothing of the locker chosen before; a locker machine without its door
+// count opens nothing and says which setting of which machine is missing, in the user's language.
+TEST_F(FrmConfigMachineCasierTest, AutreMachineSansDetailsPrecedentsEtMachineSansPortes) {
+    machine(26, 1, 0, 9, QStringLiteral("Sans portes"), {{1, 5001}}, {});
+    machine(27, 1, 0, 9, QStringLiteral("Portes nulles"), {{1, 5001}}, {});
+    base->executer(QStringLiteral("UPDATE Machines SET NbPorte = NULL WHERE NoMachine = 26"));
+    FrmConfigMachineCasier& f = ouvrir(21);
+    QTest::mouseClick(f.MSFlexGrid1->viewport(), Qt::LeftButton, {}, centre(f, 2, 2));
+    ASSERT_EQ(f.Label4->text() + u'|' + f.Label5->text(), QStringLiteral("Gants nitrile taille 7|2"));
+    ouvrir(23);
+    EXPECT_TRUE(f.dispositionAffichee());
+    EXPECT_EQ(f.Label4->text() + u'|' + f.Label5->text(), QStringLiteral("|"));
+
+    dialogues.attendreMessage(
+        QStringLiteral("La machine 26 n'a pas de nombre de portes (NbPorte) : sa grille de "
+                       "casiers ne peut pas être affichée. Renseignez le nombre de portes "
+                       "de cette machine."),
+        Reponse::OK, QStringLiteral("Dorvane"), StyleMessage::OK | StyleMessage::Exclamation);
+    ouvrir(26);
+    EXPECT_FALSE(f.dispositionAffichee());
+    EXPECT_TRUE(f.DataGrid1->isVisible());
+    Global().LangueCourante = QStringLiteral("NL");
+    Global().FichierLangue = dossier->fichier(QStringLiteral("nederlands.lng"));
+    dialogues.attendreMessageContenant(QStringLiteral("Automaat 27 heeft geen aantal deuren (NbPorte)"));
+    ouvrir(27);
+    EXPECT_FALSE(f.dispositionAffichee());
+    EXPECT_TRUE(dossier->lignesJournal().isEmpty());
+}
+
 TEST_F(FrmConfigMachineCasierTest, PlagesAffecteesPuisEnregistreesParNumeroDeCasier) {
     FrmConfigMachineCasier& f = ouvrir(21);
     f.CmdModeConfig->click();

@@ -419,9 +419,10 @@ TEST_P(FrmStockTest, HeaderSortsOrderAsTheCollatorComparesAndKeepTheirKeys) {
 TEST_P(FrmStockTest, ActivationRefreshesAndKeepsTheArticle) {
     ajouterArticles(5);
     ouvrir();
-    aller(1004);
     f->SSOptionDesi->click();
     EXPECT_EQ(f->ModeRecherche, 2);
+    // The activation's change back to the search by reference keeps the article shown.
+    aller(1004);
     f->OptionFiche->click();
     cnx().executer(QStringLiteral("UPDATE ArticleEnStock SET QteEnStock = 77 WHERE Reference = 1004"));
     cnx().executer(QStringLiteral("INSERT INTO EmplacementsMachine1 (NoMachine, NoEmpl, Reference, Qte) "
@@ -1006,7 +1007,14 @@ TEST_P(FrmStockTest, SearchBoxFromTheCurrentRowAndBarCodes) {
         f->TextCherche->clear();
         QTest::keyClicks(f->TextCherche, QString::fromUtf8(t));
     };
+    // A change of option puts the list on its first row in the new order: from the last article by
+    // reference, the first designation is found by its initial.
+    f->Command6->click();
+    ASSERT_EQ(ici(), 1004);
     f->SSOptionDesi->click();
+    taper("c");
+    EXPECT_EQ(ici(), 1001);
+
     f->Command5->click();
     taper("gan");
     EXPECT_EQ(ici(), 1002);
