@@ -7,6 +7,7 @@
 // multi-row INSERTs in one transaction, from a fixed seed.
 
 #include "db/Connexion.h"
+#include "db/InsertionParLots.h"
 #include "machines/ModeleMachine.h"
 
 #include <QDate>
@@ -31,8 +32,8 @@ constexpr int NbEmplacements = 72; // per machine
 constexpr qint64 PremiereReference = 100001;
 constexpr int NbCodesAffaires = 5000; // the withdrawals carry the first 400
 
-// How many rows remplirVolumes() writes; the benchmarks' volumes by default, a few dozen for the user manual's
-// pictures.
+// How many rows remplirVolumes() writes; the benchmarks' volumes by default, a few dozen for the user
+// manual's pictures.
 struct Volumes {
     int salaries = NbSalaries;
     int articles = NbArticles;
@@ -67,43 +68,6 @@ inline QString texteDate(const QDate& d, int secondes) {
                   secondes / 60 % 60, secondes % 60);
     return QString::fromLatin1(t);
 }
-
-// Rows gathered into INSERTs of a few hundred rows, every value bound; finir() writes the last ones.
-class Lots {
-public:
-    Lots(Connexion& c, const QString& table, const QStringList& colonnes) : m_c(c) {
-        m_entete =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, colonnes.join(QStringLiteral(", ")));
-        QStringList marques;
-        for (qsizetype i = 0; i < colonnes.size(); ++i)
-            marques << QStringLiteral("?");
-        m_ligne = u'(' + marques.join(QStringLiteral(", ")) + u')';
-        // Qt asks SQLite each bound value's name, a search through all of the statement's: about a
-        // hundred values a statement there; more on a server, where each statement is a round trip.
-        m_parLot = std::max<qsizetype>(1, (c.estSQLite() ? 100 : 2000) / colonnes.size());
-    }
-    void ajouter(const QVariantList& ligne) {
-        m_valeurs += ligne;
-        if (++m_lignes == m_parLot)
-            finir();
-    }
-    void finir() {
-        if (m_lignes == 0)
-            return;
-        QStringList lignes;
-        for (qsizetype i = 0; i < m_lignes; ++i)
-            lignes << m_ligne;
-        m_c.executer(m_entete + lignes.join(QStringLiteral(", ")), m_valeurs);
-        m_valeurs.clear();
-        m_lignes = 0;
-    }
-
-private:
-    Connexion& m_c;
-    QString m_entete, m_ligne;
-    QVariantList m_valeurs;
-    qsizetype m_lignes = 0, m_parLot = 1;
-};
 
 struct Article {
     qint64 reference;
@@ -162,36 +126,36 @@ inline void remplirVolumes(Connexion& c, const Volumes& volumes) {
 
     // Sites, their services, families, sizes, suppliers, profiles, machines.
     {
-        Lots sites(c, "Sites", {"NomSite", "Adresse", "Info"});
+        InsertionParLots sites(c, "Sites", {"NomSite", "Adresse", "Info"});
         for (int i = 0; i < villes.size(); ++i)
             sites.ajouter(
                 {QStringLiteral("Site %1").arg(villes.at(i)),
                  chance(70) ? QVariant(QStringLiteral("%1 rue de l'Église").arg(entre(1, 200))) : nulTexte(),
                  chance(30) ? QVariant(QStringLiteral("Équipe de nuit")) : nulTexte()});
-        sites.finir();
+        sites.terminer();
     }
     const int nbSites = static_cast<int>(villes.size());
     const int nbServices = nbSites * 4;
     QStringList nomsServices;
     {
-        Lots services(c, "Services", {"NomService", "Site", "Info"});
+        InsertionParLots services(c, "Services", {"NomService", "Site", "Info"});
         for (int i = 0; i < nbServices; ++i) {
             nomsServices << QStringLiteral("%1 %2").arg(metiers.at(i % metiers.size())).arg(i / 4 + 1);
             services.ajouter({nomsServices.last(), 1 + i / 4, chance(20) ? QVariant("Bât. B") : nulTexte()});
         }
-        services.finir();
+        services.terminer();
     }
     {
-        Lots f(c, "Familles", {"NomFamille", "Fonction"});
+        InsertionParLots f(c, "Familles", {"NomFamille", "Fonction"});
         for (const QString& nom : familles)
             f.ajouter(
                 {nom, chance(50) ? QVariant(QStringLiteral("Protection « %1 »").arg(nom)) : nulTexte()});
-        f.finir();
+        f.terminer();
     }
     // Sizes: shoes 36 to 47 (family 2), gloves 6 to 11 (family 1), clothes XS to 3XL (family 6).
     QStringList tailles;
     {
-        Lots ta(c, "Tailles", {"Taille", "Ordre", "NoFamille"});
+        InsertionParLots ta(c, "Tailles", {"Taille", "Ordre", "NoFamille"});
         for (int p = 36; p <= 47; ++p) {
             tailles << QString::number(p);
             ta.ajouter({tailles.last(), p - 35, 2});
@@ -205,14 +169,14 @@ inline void remplirVolumes(Connexion& c, const Volumes& volumes) {
             tailles << vetements.at(i);
             ta.ajouter({tailles.last(), i + 1, 6});
         }
-        ta.finir();
+        ta.terminer();
     }
     const int nbFournisseurs = 40;
     QStringList codesFournisseurs, societes;
     {
-        Lots f(c, "Fournisseur",
-               {"No", "CodeFournisseur", "Societe", "NomContact", "Adresse", "CodePostal", "Ville", "Tel",
-                "Fax"});
+        InsertionParLots f(c, "Fournisseur",
+                           {"No", "CodeFournisseur", "Societe", "NomContact", "Adresse", "CodePostal",
+                            "Ville", "Tel", "Fax"});
         for (int i = 0; i < nbFournisseurs; ++i) {
             codesFournisseurs << QStringLiteral("F%1").arg(100 + i * 7);
             societes << QStringLiteral("%1 Protection %2").arg(parmi(noms)).arg(i + 1);
@@ -225,31 +189,33 @@ inline void remplirVolumes(Connexion& c, const Volumes& volumes) {
                  chance(90) ? QVariant(QStringLiteral("04 72 %1").arg(entre(100000, 999999))) : nulTexte(),
                  chance(40) ? QVariant(QStringLiteral("04 72 %1").arg(entre(100000, 999999))) : nulTexte()});
         }
-        f.finir();
+        f.terminer();
     }
     {
-        Lots p(c, "ProfileQuota", {"Profile"});
+        InsertionParLots p(c, "ProfileQuota", {"Profile"});
         for (int i = 0; i < metiers.size(); ++i)
             p.ajouter({QStringLiteral("Profil %1").arg(metiers.at(i))});
-        p.finir();
+        p.terminer();
     }
     const int nbProfils = 3 + static_cast<int>(metiers.size());
     {
-        Lots m(c, "Machines", {"NoMachine", "Location", "NbEmplacement", "NbPorte", "Type", "Chargement"});
+        InsertionParLots m(c, "Machines",
+                           {"NoMachine", "Location", "NbEmplacement", "NbPorte", "Type", "Chargement"});
         for (int i = 1; i <= NbMachines; ++i)
             m.ajouter({i, QStringLiteral("Hall %1, %2").arg(i).arg(parmi(villes)), NbEmplacements, 12,
                        1 + i % 2, i % 3 == 0 ? QStringLiteral("CASIER") : QStringLiteral("ETAGE")});
-        m.finir();
+        m.terminer();
     }
 
     // Articles, their codes and the machines' slots.
     std::vector<Article> articles;
     {
-        Lots a(c, "ArticleEnStock",
-               {"Reference", "Designation", "RefFournisseur", "CodeArticle", "CodeBar", "QteEnStock",
-                "QteParPaket", "StockAlert", "DelaiLivraison", "PrixAchatUnit", "PrixAchatGlobal", "Prix",
-                "Taille", "Famille", "NoFournisseur", "Image", "DateCreation", "DateDernierMouvement"});
-        Lots ca(c, "CodeArticle", {"CodeArticle", "Reference"});
+        InsertionParLots a(c, "ArticleEnStock",
+                           {"Reference", "Designation", "RefFournisseur", "CodeArticle", "CodeBar",
+                            "QteEnStock", "QteParPaket", "StockAlert", "DelaiLivraison", "PrixAchatUnit",
+                            "PrixAchatGlobal", "Prix", "Taille", "Famille", "NoFournisseur", "Image",
+                            "DateCreation", "DateDernierMouvement"});
+        InsertionParLots ca(c, "CodeArticle", {"CodeArticle", "Reference"});
         for (int i = 0; i < volumes.articles; ++i) {
             Article art;
             art.reference = PremiereReference + i;
@@ -294,11 +260,11 @@ inline void remplirVolumes(Connexion& c, const Volumes& volumes) {
                 ca.ajouter({art.codeArticle, art.reference});
             articles.push_back(art);
         }
-        a.finir();
-        ca.finir();
-        Lots e(c, "EmplacementsMachine1",
-               {"NoMachine", "NoEmpl", "Etage", "Colonne", "Reference", "Qte", "DateChargement",
-                "EtageBloquer"});
+        a.terminer();
+        ca.terminer();
+        InsertionParLots e(c, "EmplacementsMachine1",
+                           {"NoMachine", "NoEmpl", "Etage", "Colonne", "Reference", "Qte", "DateChargement",
+                            "EtageBloquer"});
         for (int m = 1; m <= NbMachines; ++m)
             for (int s = 1; s <= NbEmplacements; ++s)
                 e.ajouter(
@@ -309,7 +275,7 @@ inline void remplirVolumes(Connexion& c, const Volumes& volumes) {
                          ? QVariant(texteDate(dernierJour().addDays(-entre(0, 60)), entre(6 * 3600, 79199)))
                          : nulTexte(),
                      chance(5) ? 1 : 0});
-        e.finir();
+        e.terminer();
     }
 
     // Employees. Badges are ten hexadecimal digits, distinct (an odd multiplier is a bijection); a few
@@ -317,9 +283,9 @@ inline void remplirVolumes(Connexion& c, const Volumes& volumes) {
     std::vector<Salarie> salaries;
     salaries.reserve(volumes.salaries);
     {
-        Lots u(c, "Utilisateurs",
-               {"NoBadge", "MatriculeSalarie", "Nom", "Prenom", "Site", "Service", "Quota", "TailleChaussure",
-                "TailleMain", "Langue", "MachineAutorise", "NoUtilisateur"});
+        InsertionParLots u(c, "Utilisateurs",
+                           {"NoBadge", "MatriculeSalarie", "Nom", "Prenom", "Site", "Service", "Quota",
+                            "TailleChaussure", "TailleMain", "Langue", "MachineAutorise", "NoUtilisateur"});
         const QStringList langues = {"FR", "FR", "FR", "NL", "DE", "PL", "SK"};
         for (int i = 1; i <= volumes.salaries; ++i) {
             Salarie s;
@@ -345,18 +311,19 @@ inline void remplirVolumes(Connexion& c, const Volumes& volumes) {
                        chance(50) ? QVariant(QString::number(i)) : nulTexte()});
             salaries.push_back(std::move(s));
         }
-        u.finir();
+        u.terminer();
     }
 
     // Withdrawals: numbered in order, dated at random.
     {
-        Lots v(c, "Ventes",
-               {"NumVente", "LaDate", "Utilisateur", "Nom", "Prenom", "TypeMouvement", "Total", "NoMachine",
-                "NoAffaire", "Ticket"});
-        Lots d(c, "DetailVente",
-               {"NumVente", "Reference", "Designation", "Quantite", "PrixAchatUnit", "NomFamille",
-                "NoFamille", "NomSite", "NoSite", "NomService", "NoService", "Profile", "CodeFournisseur",
-                "Societe", "Taille", "RefFournisseur", "CodeArticle", "NoMachine"});
+        InsertionParLots v(c, "Ventes",
+                           {"NumVente", "LaDate", "Utilisateur", "Nom", "Prenom", "TypeMouvement", "Total",
+                            "NoMachine", "NoAffaire", "Ticket"});
+        InsertionParLots d(c, "DetailVente",
+                           {"NumVente", "Reference", "Designation", "Quantite", "PrixAchatUnit", "NomFamille",
+                            "NoFamille", "NomSite", "NoSite", "NomService", "NoService", "Profile",
+                            "CodeFournisseur", "Societe", "Taille", "RefFournisseur", "CodeArticle",
+                            "NoMachine"});
         const int jours = static_cast<int>(premierJour().daysTo(dernierJour()));
         for (int n = 1; n <= volumes.ventes; ++n) {
             const Salarie& s = salaries[static_cast<size_t>(entre(0, volumes.salaries - 1))];
@@ -380,8 +347,8 @@ inline void remplirVolumes(Connexion& c, const Volumes& volumes) {
                        a.taille.isEmpty() ? nulTexte() : QVariant(a.taille), a.refFournisseur, a.codeArticle,
                        machine});
         }
-        v.finir();
-        d.finir();
+        v.terminer();
+        d.terminer();
         // The numbers were given: PostgreSQL's identity goes on after them, as the database's own would.
         if (!c.estSQLite())
             c.executer(QStringLiteral("SELECT setval(pg_get_serial_sequence('ventes', 'numvente'), ?)"),
@@ -395,7 +362,7 @@ inline void remplirVolumes(Connexion& c, const Volumes& volumes) {
     const QVariant general =
         c.valeurUnique(QStringLiteral("SELECT NoQuota FROM ProfileQuota WHERE Profile = 'QUOTAS GENERAL'"));
     if (!general.isNull()) {
-        Lots q(c, "Quota", {"NoQota", "RefArticle", "QtePermise", "Periodicite"});
+        InsertionParLots q(c, "Quota", {"NoQota", "RefArticle", "QtePermise", "Periodicite"});
         const int periodes[] = {7, 30, 90, 365};
         for (int i = 0; i < volumes.articles; ++i) {
             if (i % 10 == 9)
@@ -406,14 +373,14 @@ inline void remplirVolumes(Connexion& c, const Volumes& volumes) {
             if (i % 100 == 3)
                 q.ajouter({general, PremiereReference + i, 2 + i % 3, 30});
         }
-        q.finir();
+        q.terminer();
     }
 
     // Job codes, also computed from their index alone: "AFF-0001" to "AFF-0400", the codes the
     // withdrawals carry, then codes in mixed case and with accents; a label for most of them.
     {
         const QStringList genres = {"Chantier", "Régie", "ÉTUDE", "dépannage", "Contrat-cadre"};
-        Lots a(c, "ListeNoAffaire", {"NoAffaire", "Libelle"});
+        InsertionParLots a(c, "ListeNoAffaire", {"NoAffaire", "Libelle"});
         for (int i = 1; i <= volumes.codesAffaires; ++i) {
             const QString code = i <= 400 ? QStringLiteral("AFF-%1").arg(i, 4, 10, QChar(u'0'))
                                           : QStringLiteral("%1 %2").arg(genres.at(i % genres.size())).arg(i);
@@ -423,7 +390,7 @@ inline void remplirVolumes(Connexion& c, const Volumes& volumes) {
                      ? nulTexte()
                      : QVariant(QStringLiteral("Affaire %1 « %2 »").arg(i).arg(noms.at(i % noms.size())))});
         }
-        a.finir();
+        a.terminer();
     }
     t.valider();
     // The state a working database is in: SQLite's log folded into the file, PostgreSQL's statistics
@@ -482,10 +449,13 @@ inline void remplirMachines(Connexion& c, int n) {
     for (const char* table : {"EmplacementsMachine1", "ConfigMachines", "Machines"})
         c.executer(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
 
-    Lots m(c, "Machines", {"NoMachine", "Location", "NbEmplacement", "NbPorte", "Type", "Chargement"});
-    Lots p(c, "ConfigMachines", {"NoMachine", "Etage", "ReferenceArticle", "CodeArticle", "Designation"});
-    Lots e(c, "EmplacementsMachine1",
-           {"NoMachine", "NoEmpl", "Etage", "Colonne", "Reference", "Qte", "DateChargement", "EtageBloquer"});
+    InsertionParLots m(c, "Machines",
+                       {"NoMachine", "Location", "NbEmplacement", "NbPorte", "Type", "Chargement"});
+    InsertionParLots p(c, "ConfigMachines",
+                       {"NoMachine", "Etage", "ReferenceArticle", "CodeArticle", "Designation"});
+    InsertionParLots e(
+        c, "EmplacementsMachine1",
+        {"NoMachine", "NoEmpl", "Etage", "Colonne", "Reference", "Qte", "DateChargement", "EtageBloquer"});
     for (int no = 1; no <= n; ++no) {
         const Genre& genre = genres[(no - 1) % nbGenres];
         const QString chargement = QLatin1String(genre.chargement);
@@ -558,9 +528,9 @@ inline void remplirMachines(Connexion& c, int n) {
                        chance(3) ? 1 : 0});
         }
     }
-    m.finir();
-    p.finir();
-    e.finir();
+    m.terminer();
+    p.terminer();
+    e.terminer();
     t.valider();
     c.executer(c.estSQLite() ? QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)") : QStringLiteral("ANALYZE"));
 }

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -312,23 +313,71 @@ template <typename F, typename G> void surServeurBench(const QString& prefixe, F
     a.executer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nom));
 }
 
-// The usual run of a benchmark: the data of `remplir` in an embedded database, measured by
-// `mesurer(backend name, Connexion&)`, then on the PostgreSQL server of DORVANE_TEST_PG when set. Returns
-// the program's exit code; a failure is printed.
+// Where a benchmark's database lies, for the engines' own shells: the embedded file, or the database's
+// name on the server; and the run's temporary folder.
+struct BaseBench {
+    QString dossier;
+    QString fichier; // SQLite
+    QString nom;     // PostgreSQL
+};
+
+// The usual run of a benchmark: the data of `remplir` in an embedded database in a temporary folder,
+// measured by `mesurer(backend name, Connexion&)` or `mesurer(backend name, Connexion&, const BaseBench&)`,
+// then on the PostgreSQL server of DORVANE_TEST_PG when set. Returns the program's exit code; a failure
+// is printed.
 template <typename F, typename G> int surLesDeuxBases(const QString& prefixe, F&& remplir, G&& mesurer) {
+    auto mesurerSur = [&](const char* moteur, Connexion& c, const BaseBench& base) {
+        if constexpr (std::is_invocable_v<G&, const char*, Connexion&, const BaseBench&>)
+            mesurer(moteur, c, base);
+        else
+            mesurer(moteur, c);
+    };
     try {
         QTemporaryDir dossier;
         const ParametresConnexion p = creerBaseBench(dossier.path(), remplir);
         {
             Connexion c(p);
-            mesurer("SQLite", c);
+            mesurerSur("SQLite", c, {dossier.path(), Connexion::cheminFichier(p.dossier, p.base), QString()});
         }
-        surServeurBench(prefixe, remplir, [&](Connexion& c, const QString&) { mesurer("PostgreSQL", c); });
+        surServeurBench(prefixe, remplir, [&](Connexion& c, const QString& nom) {
+            mesurerSur("PostgreSQL", c, {dossier.path(), QString(), nom});
+        });
     } catch (const ErreurExecution& e) {
         std::fprintf(stderr, "Échec : %s\n", qPrintable(e.description()));
         return 1;
     }
     return 0;
+}
+
+// A routine that fills work table `table` (`routine()`; its INSERT ... SELECT `insertion` over `debut` to
+// `fin`) against the same statements run in the engine's own shell on the same database, timed there: one
+// warm-up, then the medians of `fois` runs each, printed on one line with the table's rows.
+inline void routineContreShell(const char* moteur, Connexion& c, const BaseBench& base, const QString& table,
+                               const QString& insertion, const QString& debut, const QString& fin,
+                               const std::function<void()>& routine, int fois, const char* quoi,
+                               const char* nomLignes) {
+    std::vector<double> t;
+    for (int i = 0; i <= fois; ++i) {
+        QElapsedTimer chrono;
+        chrono.start();
+        routine();
+        if (i > 0)
+            t.push_back(chrono.nsecsElapsed() / 1e6);
+    }
+    const double r = mediane(t);
+    const qint64 lignes = c.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
+    const bool sqlite = c.estSQLite();
+    const double shell = sqlite ? tempsSqlite3(base.fichier,
+                                               scriptTableTravail(table, insertion, debut, fin, true,
+                                                                  QStringLiteral(".timer on\n"), fois + 1),
+                                               fois, 4)
+                                : tempsPsql(base.nom,
+                                            scriptTableTravail(table, insertion, debut, fin, false,
+                                                               QStringLiteral("\\timing on\n"), fois + 1),
+                                            fois, 5);
+    std::printf("%-10s | %s %8.1f ms | %-22s %8.1f ms | ratio %.2f | %s %lld\n", moteur, quoi, r,
+                sqlite ? "sqlite3 shell (.timer)" : "psql (\\timing)", shell, shell > 0 ? r / shell : 0.0,
+                nomLignes, static_cast<long long>(lignes));
 }
 
 // Writes a workbook of `lignes` rows with the tests' script (`option` chooses the sheet); false, with the

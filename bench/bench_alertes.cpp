@@ -9,13 +9,13 @@
 #include "stock/AlertesStock.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
 
@@ -146,49 +146,36 @@ qint64 alertes(Connexion& c) {
         .toLongLong();
 }
 
+// The routine against the engine's own shell (on SQLite over a copy of the file, made before the
+// routine changes the levels), then with every level changed at each run.
+void mesurer(const char* moteur, Connexion& c, const BaseBench& base) {
+    const bool sqlite = c.estSQLite();
+    const QString copie = QDir(base.dossier).filePath(QStringLiteral("copie.db"));
+    if (sqlite)
+        c.executer(QStringLiteral("VACUUM INTO ?"), {copie});
+    const double routine = tempsRoutine(c);
+    const double shell = sqlite ? tempsSqlite3(copie, script(QStringLiteral(".timer on\n")), Fois, 1)
+                                : tempsPsql(base.nom, script(QStringLiteral("\\timing on\n")), Fois, 1);
+    afficher(moteur, routine, shell, sqlite ? "sqlite3 shell (.timer)" : "psql (\\timing)", alertes(c));
+    const double tout = tempsRoutine(c, true);
+    std::printf("%-10s | every level changed at each run: routine %8.1f ms | ratio %.2f\n", moteur, tout,
+                tout / shell);
+    if (!sqlite) {
+        const QByteArray statements = scriptRoutine(c);
+        const double memes = tempsPsql(base.nom, statements, Fois, instructionsScript(statements));
+        std::printf("PostgreSQL | every level changed: the routine's own statements in psql %8.1f ms "
+                    "| routine / psql ratio %.2f\n",
+                    memes, tout / memes);
+    }
+    ecarts(c);
+    std::printf("%-10s | the grouped query alone through the layer %8.1f ms\n", moteur, tempsRequete(c));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (aideDemandee(argc, argv, Usage))
         return 0;
     QCoreApplication app(argc, argv);
-    try {
-        QTemporaryDir dossier;
-        ParametresConnexion p = creerBaseBench(dossier.path(), DonneesBench::remplir);
-        const QString fichier = Connexion::cheminFichier(p.dossier, p.base);
-        {
-            Connexion c(p);
-            const QString copie = dossier.filePath(QStringLiteral("copie.db"));
-            c.executer(QStringLiteral("VACUUM INTO ?"), {copie});
-            const double routine = tempsRoutine(c);
-            const double shell = tempsSqlite3(copie, script(QStringLiteral(".timer on\n")), Fois, 1);
-            afficher("SQLite", routine, shell, "sqlite3 shell (.timer)", alertes(c));
-            const double tout = tempsRoutine(c, true);
-            std::printf("SQLite     | every level changed at each run: routine %8.1f ms | ratio %.2f\n", tout,
-                        tout / shell);
-            ecarts(c);
-            std::printf("SQLite     | the grouped query alone through the layer %8.1f ms\n", tempsRequete(c));
-        }
-        surServeurBench(
-            QStringLiteral("bench_alertes"), DonneesBench::remplir, [&](Connexion& cp, const QString& nom) {
-                const double routine = tempsRoutine(cp);
-                const double psql = tempsPsql(nom, script(QStringLiteral("\\timing on\n")), Fois, 1);
-                afficher("PostgreSQL", routine, psql, "psql (\\timing)", alertes(cp));
-                const double tout = tempsRoutine(cp, true);
-                std::printf("PostgreSQL | every level changed at each run: routine %8.1f ms | ratio %.2f\n",
-                            tout, tout / psql);
-                const QByteArray statements = scriptRoutine(cp);
-                const double memes = tempsPsql(nom, statements, Fois, instructionsScript(statements));
-                std::printf("PostgreSQL | every level changed: the routine's own statements in psql %8.1f ms "
-                            "| routine / psql ratio %.2f\n",
-                            memes, tout / memes);
-                ecarts(cp);
-                std::printf("PostgreSQL | the grouped query alone through the layer %8.1f ms\n",
-                            tempsRequete(cp));
-            });
-    } catch (const ErreurExecution& e) {
-        std::fprintf(stderr, "Échec : %s\n", qPrintable(e.description()));
-        return 1;
-    }
-    return 0;
+    return surLesDeuxBases(QStringLiteral("bench_alertes"), DonneesBench::remplir, mesurer);
 }

@@ -35,13 +35,13 @@ constexpr int Profils = 2000;
 
 void remplir(Connexion& c) {
     TransactionEcriture t(c);
-    DonneesBench::detail::Lots lots(c, QStringLiteral("ProfileQuota"), {"Profile"});
+    InsertionParLots lots(c, QStringLiteral("ProfileQuota"), {"Profile"});
     for (int i = 0; i < Profils; ++i) {
         QString nom = QStringLiteral("Profil %1 atelier l'Est ").arg(i, 4, 10, QLatin1Char('0'));
         nom += QString(i % 77, u'x');
         lots.ajouter({nom});
     }
-    lots.finir();
+    lots.terminer();
     t.valider();
 }
 

@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
 
@@ -42,29 +41,6 @@ constexpr int Fois = 7;
 
 const QDateTime Debut = Valeurs::debutPeriode(DonneesBench::premierJour());
 const QDateTime Fin = Valeurs::finPeriode(DonneesBench::dernierJour());
-
-QByteArray script(bool sqlite, const QString& entete, int runs) {
-    return scriptTableTravail(QStringLiteral("ConsoParMachineSecteur"), Routines::sqlConsoParCentreCout(),
-                              Valeurs::texteDate(Debut), Valeurs::texteDate(Fin), sqlite, entete, runs);
-}
-
-double tempsRoutine(Connexion& c, qint64* lignes) {
-    std::vector<double> t;
-    for (int i = 0; i <= Fois; ++i) {
-        QElapsedTimer chrono;
-        chrono.start();
-        Routines::ConsoParCentreCout(c, Debut, Fin);
-        if (i > 0)
-            t.push_back(chrono.nsecsElapsed() / 1e6);
-    }
-    *lignes = c.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM ConsoParMachineSecteur")).toLongLong();
-    return mediane(t);
-}
-
-void afficherCentre(const char* moteur, double routine, double shell, const char* nomShell, qint64 lignes) {
-    std::printf("%-10s | ConsoParCentreCout %8.1f ms | %-22s %8.1f ms | ratio %.2f | rows %lld\n", moteur,
-                routine, nomShell, shell, shell > 0 ? routine / shell : 0.0, static_cast<long long>(lignes));
-}
 
 // CreerEtatCA's step with the viewer's read, beside EtatCA and a bare read of CA, alternately.
 void mesurerEtape(const char* moteur, Connexion& c) {
@@ -104,38 +80,20 @@ void mesurerEtape(const char* moteur, Connexion& c) {
         moteur, me, mn, mn > 0 ? me / mn : 0.0, lignesEtape, lignesNues);
 }
 
+// The routine against the engine's own shell, then the report's step against the bare routine.
+void mesurer(const char* moteur, Connexion& c, const BaseBench& base) {
+    routineContreShell(
+        moteur, c, base, QStringLiteral("ConsoParMachineSecteur"), Routines::sqlConsoParCentreCout(),
+        Valeurs::texteDate(Debut), Valeurs::texteDate(Fin),
+        [&c] { Routines::ConsoParCentreCout(c, Debut, Fin); }, Fois, "ConsoParCentreCout", "rows");
+    mesurerEtape(moteur, c);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (aideDemandee(argc, argv, Usage))
         return 0;
     QCoreApplication app(argc, argv);
-    try {
-        QTemporaryDir dossier;
-        ParametresConnexion p = creerBaseBench(dossier.path(), DonneesBench::remplir);
-        const QString fichier = Connexion::cheminFichier(p.dossier, p.base);
-        {
-            Connexion c(p);
-            qint64 lignes = 0;
-            const double routine = tempsRoutine(c, &lignes);
-            const double shell =
-                tempsSqlite3(fichier, script(true, QStringLiteral(".timer on\n"), Fois + 1), Fois, 4);
-            afficherCentre("SQLite", routine, shell, "sqlite3 shell (.timer)", lignes);
-            mesurerEtape("SQLite", c);
-        }
-
-        surServeurBench(
-            QStringLiteral("bench_centre"), DonneesBench::remplir, [&](Connexion& cp, const QString& nom) {
-                qint64 lignes = 0;
-                const double routine = tempsRoutine(cp, &lignes);
-                const double psql =
-                    tempsPsql(nom, script(false, QStringLiteral("\\timing on\n"), Fois + 1), Fois, 5);
-                afficherCentre("PostgreSQL", routine, psql, "psql (\\timing)", lignes);
-                mesurerEtape("PostgreSQL", cp);
-            });
-    } catch (const ErreurExecution& e) {
-        std::fprintf(stderr, "Échec : %s\n", qPrintable(e.description()));
-        return 1;
-    }
-    return 0;
+    return surLesDeuxBases(QStringLiteral("bench_centre"), DonneesBench::remplir, mesurer);
 }

@@ -17,7 +17,6 @@
 #include <QMutex>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <atomic>
 #include <cstdio>
 #include <latch>
@@ -240,24 +239,16 @@ void debit(const char* moteur, Connexion& c, int ecrivains) {
         throw ErreurExecution(ErreurExecution::ErreurBase, QStringLiteral("reserves or rows wrong"));
 }
 
+// Two writers on SQLite, eight on the server.
+void mesurer(const char* moteur, Connexion& c) {
+    debit(moteur, c, c.estSQLite() ? 2 : 8);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (aideDemandee(argc, argv, Usage))
         return 0;
     QCoreApplication app(argc, argv);
-    try {
-        QTemporaryDir dossier;
-        const ParametresConnexion p = creerBaseBench(dossier.path(), DonneesBench::remplir);
-        {
-            Connexion c(p);
-            debit("SQLite", c, 2);
-        }
-        surServeurBench(QStringLiteral("bench_debit_comptoir"), DonneesBench::remplir,
-                        [](Connexion& c, const QString&) { debit("PostgreSQL", c, 8); });
-    } catch (const ErreurExecution& e) {
-        std::fprintf(stderr, "Échec : %s\n", qPrintable(e.description()));
-        return 1;
-    }
-    return 0;
+    return surLesDeuxBases(QStringLiteral("bench_debit_comptoir"), DonneesBench::remplir, mesurer);
 }

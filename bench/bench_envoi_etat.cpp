@@ -68,7 +68,7 @@ const char* const Definition = R"({
 
 void remplir(Connexion& c) {
     TransactionEcriture t(c);
-    DonneesBench::detail::Lots lots(
+    InsertionParLots lots(
         c, QStringLiteral("CA"),
         {"Utilisateur", "Nom", "Prenom", "NomSite", "Reference", "Designation", "Quantite", "PrixAchatUnit"});
     for (int i = 0; i < Lignes; ++i) {
@@ -79,7 +79,7 @@ void remplir(Connexion& c) {
                       QStringLiteral("Gants de protection taille %1 lot %2").arg(i % 11).arg(i % 400),
                       1 + i % 5, 2.5 + (i % 40) * 0.25});
     }
-    lots.finir();
+    lots.terminer();
     t.valider();
     c.executer(QStringLiteral("UPDATE InfoSociete SET NOM = 'Société Élan'"));
 }

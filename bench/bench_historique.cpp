@@ -67,10 +67,10 @@ void remplir(Connexion& c) {
     const qint64 premier =
         Valeurs::lireEntier(c.valeurUnique(QStringLiteral("SELECT MAX(NumVente) FROM Ventes"))) + 1;
     TransactionEcriture t(c);
-    DonneesBench::detail::Lots v(c, QStringLiteral("Ventes"),
-                                 {"NumVente", "LaDate", "Utilisateur", "Nom", "Prenom", "TypeMouvement"});
-    DonneesBench::detail::Lots d(c, QStringLiteral("DetailVente"),
-                                 {"NumVente", "Reference", "Designation", "Quantite", "RefFournisseur"});
+    InsertionParLots v(c, QStringLiteral("Ventes"),
+                       {"NumVente", "LaDate", "Utilisateur", "Nom", "Prenom", "TypeMouvement"});
+    InsertionParLots d(c, QStringLiteral("DetailVente"),
+                       {"NumVente", "Reference", "Designation", "Quantite", "RefFournisseur"});
     const QDateTime debut(QDate(2025, 1, 1), QTime(7, 0));
     for (int i = 0; i < Retraits; ++i) {
         const Article& art = articles.at(static_cast<size_t>(i * 7919) % articles.size());
@@ -78,8 +78,8 @@ void remplir(Connexion& c) {
                    salarie.at(2), 3});
         d.ajouter({premier + i, art.reference, art.designation, 1 + i % 3, art.refFournisseur});
     }
-    v.finir();
-    d.finir();
+    v.terminer();
+    d.terminer();
     t.valider();
     c.executer(c.estSQLite() ? QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)") : QStringLiteral("ANALYZE"));
 }

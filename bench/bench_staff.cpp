@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
 
@@ -80,29 +79,23 @@ void mesurer(const char* moteur, Connexion& c, const QStringList& liste) {
                 static_cast<long long>(trouves), Fois + 1);
 }
 
+// On SQLite also with a "k" before every badge.
+void mesurerBadges(const char* moteur, Connexion& c) {
+    const QStringList liste = badges(c);
+    mesurer(moteur, c, liste);
+    if (!c.estSQLite())
+        return;
+    QStringList avecK;
+    for (const QString& b : liste)
+        avecK << u'k' + b;
+    mesurer("SQLite (k)", c, avecK);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (aideDemandee(argc, argv, Usage))
         return 0;
     QCoreApplication app(argc, argv);
-    try {
-        QTemporaryDir dossier;
-        const ParametresConnexion p = creerBaseBench(dossier.path(), DonneesBench::remplir);
-        {
-            Connexion c(p);
-            const QStringList liste = badges(c);
-            mesurer("SQLite", c, liste);
-            QStringList avecK;
-            for (const QString& b : liste)
-                avecK << u'k' + b;
-            mesurer("SQLite (k)", c, avecK);
-        }
-        surServeurBench(QStringLiteral("bench_staff"), DonneesBench::remplir,
-                        [](Connexion& c, const QString&) { mesurer("PostgreSQL", c, badges(c)); });
-    } catch (const ErreurExecution& e) {
-        std::fprintf(stderr, "Échec : %s\n", qPrintable(e.description()));
-        return 1;
-    }
-    return 0;
+    return surLesDeuxBases(QStringLiteral("bench_staff"), DonneesBench::remplir, mesurerBadges);
 }

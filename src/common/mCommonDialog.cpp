@@ -8,7 +8,6 @@ namespace mCommonDialog {
 
 namespace {
 int g_dernierRetour = 0;
-int g_derniereErreur = 0;
 
 QStringList elementsFiltre(const QString& filtre) {
     QStringList elements;
@@ -98,7 +97,6 @@ bool VBGetOpenFileName(ParametresOuverture& p) {
 
     const ResultatOuvertureFichier r = Dialogues().ouvrirFichier(d);
     g_dernierRetour = r.Accepte ? 1 : 0;
-    g_derniereErreur = 0;
 
     if (!r.Accepte) {
         p.FileName.clear();
@@ -132,7 +130,6 @@ QString OuvrirFichierDialog(const QString& InitDir, const QString& Filter, qint6
 
     const ResultatOuvertureFichier r = Dialogues().ouvrirFichier(d);
     g_dernierRetour = r.Accepte ? 1 : 0;
-    g_derniereErreur = 0;
     if (!r.Accepte)
         return QString();
     return StrZToStr(r.FileName);
@@ -140,9 +137,6 @@ QString OuvrirFichierDialog(const QString& InitDir, const QString& Filter, qint6
 
 int DernierRetour() {
     return g_dernierRetour;
-}
-int DerniereErreur() {
-    return g_derniereErreur;
 }
 
 } // namespace mCommonDialog

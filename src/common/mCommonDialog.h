@@ -69,8 +69,7 @@ QString ChampN(const QString& filtreNul, int n);
 // The text up to its first NUL.
 QString StrZToStr(const QString& s);
 
-// Module state: the last answer of the dialog (1 chosen, 0 cancelled) and the last extended error code.
+// Module state: the last answer of the dialog (1 chosen, 0 cancelled).
 int DernierRetour();
-int DerniereErreur();
 
 } // namespace mCommonDialog

@@ -40,7 +40,9 @@ int versionBase(Connexion& connexion);
 QStringList instructionsBasePrincipale(bool sqlite);
 
 // "CREATE TABLE IF NOT EXISTS" for one backend from the schema's neutral notation ("Name (Column TYPE,
-// ...)", the types of SCHEMA.md): a table an upgrade step adds, so that the step may run twice.
+// ...)", TYPE being one of the words IDENT, TEXT, BIGINT, INT, MONEY, DOUBLE, BOOL, DATETIME, BLOB that
+// Schema.cpp turns into each backend's types, as its tables TablesPrincipales are written): a table an
+// upgrade step adds, so that the step may run twice.
 QString creationTableSiAbsente(const QString& neutre, bool sqlite);
 
 // The columns of a table of the main database as the schema spells them, in its order (PostgreSQL gives

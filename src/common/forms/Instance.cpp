@@ -31,11 +31,4 @@ void detruire(std::type_index type) {
     delete forme.data();
 }
 
-void detruireToutes() {
-    auto table = std::move(instances());
-    instances().clear();
-    for (auto& [type, forme] : table)
-        delete forme.data();
-}
-
 } // namespace InstancesFormes

@@ -10,9 +10,8 @@
 namespace InstancesFormes {
 QWidget* trouver(std::type_index type);
 void garder(std::type_index type, QWidget* forme);
-// Deletes the kept instance of one class, or of every class (tests start afresh with it).
+// Deletes the kept instance of one class (tests start afresh with it).
 void detruire(std::type_index type);
-void detruireToutes();
 } // namespace InstancesFormes
 
 template <class F> F& Instance() {

@@ -13,6 +13,7 @@
 #include "db/RecordsetModel.h"
 #include "db/Valeurs.h"
 #include "staff/Profils.h"
+#include "stock/forms/FenetreFichier.h"
 #include "stock/forms/FrmStock.h"
 
 #include <QFontMetrics>
@@ -59,14 +60,7 @@ QTableView* grille(const QString& nom, RecordsetModel* modele, QWidget* parent) 
     return g;
 }
 
-QLabel* legende(const QString& texte, QWidget* parent) {
-    auto* l = new QLabel(texte, parent);
-    l->setAlignment(Qt::AlignCenter);
-    QFont gras = l->font();
-    gras.setBold(true);
-    l->setFont(gras);
-    return l;
-}
+using FenetreFichier::legende;
 
 QLabel* etiquette(const QString& nom, const QString& texte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);

@@ -3,25 +3,21 @@
 #include "common/Conversions.h"
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
-#include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
 #include "common/forms/Centrage.h"
 #include "common/forms/LigneGrille.h"
 #include "db/RecordsetModel.h"
 #include "db/Valeurs.h"
 #include "stock/Familles.h"
+#include "stock/forms/FenetreFichier.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
@@ -31,6 +27,8 @@ constexpr int ColonneNumero = 0;
 constexpr int ColonneNom = 3;
 constexpr int ColonneFonction = 4;
 
+using FenetreFichier::signaler;
+
 } // namespace
 
 FenFamille::FenFamille(QWidget* parent)
@@ -39,11 +37,7 @@ FenFamille::FenFamille(QWidget* parent)
     // Translated in Form_Activate, so that the modify button keeps the caption of its mode.
     setTraductionActivation(false);
 
-    auto* legende = new QLabel(QStringLiteral("Familles de produits"), this);
-    legende->setAlignment(Qt::AlignCenter);
-    QFont gras = legende->font();
-    gras.setBold(true);
-    legende->setFont(gras);
+    QLabel* legende = FenetreFichier::legende(QStringLiteral("Familles de produits"), this);
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -56,16 +50,9 @@ FenFamille::FenFamille(QWidget* parent)
     DBGrid1->setModel(m_modele);
     DBGrid1->setColumnHidden(1, true);
     DBGrid1->setColumnHidden(2, true);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
     DBGrid1->setColumnWidth(ColonneNumero, 40);
     DBGrid1->setColumnWidth(ColonneNom, 170);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    // A header click sorts the families by that column; nothing is sorted before.
-    DBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    DBGrid1->setSortingEnabled(true);
+    FenetreFichier::preparerGrille(DBGrid1);
     declarerLegendeGrille(DBGrid1->objectName(), legende);
 
     SSFrame1 = new QGroupBox(this);
@@ -93,20 +80,8 @@ FenFamille::FenFamille(QWidget* parent)
     cmdAdd = creerBouton(QStringLiteral("cmdAdd"), QStringLiteral("Ajouter"));
     cmdClose = creerBouton(QStringLiteral("cmdClose"), QStringLiteral("Fermer"));
     setBoutonAnnuler(cmdClose);
-    auto* boutons = new QHBoxLayout;
-    boutons->setSpacing(6);
-    for (QPushButton* b : {CmdModif, cmdDelete, cmdAdd, cmdClose}) {
-        b->setMinimumWidth(90);
-        boutons->addWidget(b);
-    }
-
-    auto* principal = new QVBoxLayout(this);
-    principal->setContentsMargins(10, 10, 10, 10);
-    principal->setSpacing(6);
-    principal->addWidget(legende);
-    principal->addWidget(DBGrid1, 1);
-    principal->addWidget(SSFrame1);
-    principal->addLayout(boutons);
+    FenetreFichier::disposer(this, legende, DBGrid1, SSFrame1, {CmdModif, cmdDelete, cmdAdd, cmdClose},
+                             false);
 
     (new LigneGrille(DBGrid1, &data2))->setColonne(ColonneNom);
     connect(&data2, &Recordset::MoveComplete, this, &FenFamille::data2_MoveComplete);
@@ -162,13 +137,6 @@ void FenFamille::Form_KeyPress(QObject* controle, int& KeyAscii) {
 void FenFamille::afficherMode() {
     if (m_nouvelle)
         CmdModif->setText(Global().msg(2));
-}
-
-void FenFamille::signaler(const QString& procedure, const std::exception& e) {
-    const auto* erreur = dynamic_cast<const ErreurExecution*>(&e);
-    MsgBox(erreur ? erreur->description() : QString::fromUtf8(e.what()),
-           StyleMessage::OK | StyleMessage::Exclamation);
-    MajBase::SignalerErreur(procedure, e);
 }
 
 void FenFamille::data2_MoveComplete() {
@@ -249,10 +217,7 @@ void FenFamille::cmdDelete_Click() {
         return;
     try {
         Familles::SupprimerFamille(connexion(), numero);
-        data2.Requery();
-        // The family that took the deleted one's place, rather than the first.
-        if (data2.RecordCount() > 0)
-            data2.MoveTo(std::min(position, data2.RecordCount() - 1));
+        FenetreFichier::relireALaPlace(data2, position);
     } catch (const std::exception& e) {
         signaler(QStringLiteral("cmdDelete_Click"), e);
     }

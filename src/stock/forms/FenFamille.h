@@ -54,7 +54,6 @@ private:
     void ModifierFamilleCourante();
     // The caption of the modify button for the current mode (a translation puts back the design's).
     void afficherMode();
-    void signaler(const QString& procedure, const std::exception& e);
 
     Recordset data2;
     RecordsetModel* m_modele;

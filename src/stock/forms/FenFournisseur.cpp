@@ -1,7 +1,6 @@
 #include "stock/forms/FenFournisseur.h"
 
 #include "common/Conversions.h"
-#include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
@@ -12,16 +11,15 @@
 #include "db/RecordsetModel.h"
 #include "db/Valeurs.h"
 #include "stock/Fournisseurs.h"
+#include "stock/forms/FenetreFichier.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
 
@@ -49,17 +47,15 @@ constexpr int BoiteVille = 12;
 constexpr int ColonneNauto = 0;
 constexpr int ColonneSociete = 3;
 
+using FenetreFichier::signaler;
+
 } // namespace
 
 FenFournisseur::FenFournisseur(QWidget* parent)
     : FormBase(QStringLiteral("FenFournisseur"), parent, Qt::Dialog | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Fichier Fournisseurs"));
 
-    auto* legende = new QLabel(QStringLiteral("FOURNISSEUR"), this);
-    legende->setAlignment(Qt::AlignCenter);
-    QFont gras = legende->font();
-    gras.setBold(true);
-    legende->setFont(gras);
+    QLabel* legende = FenetreFichier::legende(QStringLiteral("FOURNISSEUR"), this);
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -74,18 +70,11 @@ FenFournisseur::FenFournisseur(QWidget* parent)
     m_modele->setGrille(objectName(), DBGrid1->objectName());
     DBGrid1->setModel(m_modele);
     DBGrid1->setColumnHidden(ColonneNauto, true);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
     DBGrid1->verticalHeader()->hide();
     const int largeurs[] = {0, 35, 95, 130, 125, 100, 105, 120};
     for (int c = 1; c < int(std::size(largeurs)); ++c)
         DBGrid1->setColumnWidth(c, largeurs[c]);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    // A header click sorts the suppliers by that column; nothing is sorted before.
-    DBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    DBGrid1->setSortingEnabled(true);
+    FenetreFichier::preparerGrille(DBGrid1);
     declarerLegendeGrille(DBGrid1->objectName(), legende);
 
     SSFrame1 = new QGroupBox(QStringLiteral("Fournisseur"), this);
@@ -122,21 +111,7 @@ FenFournisseur::FenFournisseur(QWidget* parent)
     cmdDelete = creerBouton(QStringLiteral("cmdDelete"), QStringLiteral("Supprimer"));
     cmdClose = creerBouton(QStringLiteral("cmdClose"), QStringLiteral("Fermer"));
     setBoutonAnnuler(cmdClose);
-    auto* boutons = new QHBoxLayout;
-    boutons->setSpacing(6);
-    boutons->addStretch(1);
-    for (QPushButton* b : {cmdAdd, cmdDelete, cmdClose}) {
-        b->setMinimumWidth(90);
-        boutons->addWidget(b);
-    }
-
-    auto* principal = new QVBoxLayout(this);
-    principal->setContentsMargins(10, 10, 10, 10);
-    principal->setSpacing(6);
-    principal->addWidget(legende);
-    principal->addWidget(DBGrid1, 1);
-    principal->addWidget(SSFrame1);
-    principal->addLayout(boutons);
+    FenetreFichier::disposer(this, legende, DBGrid1, SSFrame1, {cmdAdd, cmdDelete, cmdClose}, true);
 
     // Handled once the grid's own event is over: the supplier left may have to be stored first, with a
     // message when it cannot be, and the grid then put back on it.
@@ -226,13 +201,6 @@ void FenFournisseur::MaskEdBox1_LostFocus(int index) {
 
 QString FenFournisseur::ChercherLocalite(const QString& codePostal) {
     return m_codesPostaux ? Fournisseurs::ChercherLocalite(*m_codesPostaux, codePostal) : QString();
-}
-
-void FenFournisseur::signaler(const QString& procedure, const std::exception& e) {
-    const auto* erreur = dynamic_cast<const ErreurExecution*>(&e);
-    MsgBox(erreur ? erreur->description() : QString::fromUtf8(e.what()),
-           StyleMessage::OK | StyleMessage::Exclamation);
-    MajBase::SignalerErreur(procedure, e);
 }
 
 bool FenFournisseur::ficheModifiee() const {
@@ -338,10 +306,7 @@ void FenFournisseur::cmdDelete_Click() {
     try {
         Fournisseurs::SupprimerFournisseur(connexion(),
                                            Valeurs::lireEntier(data2.Field(QStringLiteral("Nauto"))));
-        data2.Requery();
-        // The supplier that took the deleted one's place, rather than the first.
-        if (data2.RecordCount() > 0)
-            data2.MoveTo(std::min(position, data2.RecordCount() - 1));
+        FenetreFichier::relireALaPlace(data2, position);
     } catch (const std::exception& e) {
         signaler(QStringLiteral("cmdDelete_Click"), e);
     }

@@ -61,7 +61,6 @@ private:
     Stockage enregistrer(const QString& procedure);
     bool ficheModifiee() const;
     void afficherFiche();
-    void signaler(const QString& procedure, const std::exception& e);
 
     Recordset data2;
     RecordsetModel* m_modele;

@@ -2,12 +2,12 @@
 
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
-#include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
 #include "common/forms/Centrage.h"
 #include "common/forms/LigneGrille.h"
 #include "db/RecordsetModel.h"
 #include "db/Valeurs.h"
+#include "stock/forms/FenetreFichier.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,26 +24,14 @@ namespace {
 // The original's button code 54: the exclamation icon with the Cancel, Try Again, Continue buttons.
 constexpr int StyleErreur = StyleMessage::CancelTryContinue | StyleMessage::Exclamation;
 
-QLabel* legendeGrille(const QString& texte, QWidget* parent) {
-    auto* l = new QLabel(texte, parent);
-    l->setAlignment(Qt::AlignCenter);
-    QFont gras = l->font();
-    gras.setBold(true);
-    l->setFont(gras);
-    return l;
-}
+using FenetreFichier::legende;
+using FenetreFichier::signaler;
 
 QTableView* grilleUneColonne(const QString& nom, RecordsetModel* modele, QWidget* parent) {
     auto* v = new QTableView(parent);
     v->setObjectName(nom);
     v->setModel(modele);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
-    v->horizontalHeader()->setStretchLastSection(true);
-    v->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    v->setSortingEnabled(true);
+    FenetreFichier::preparerGrille(v);
     return v;
 }
 
@@ -57,14 +45,14 @@ FenTailles::FenTailles(QWidget* parent)
     m_familles->setColonnes({QStringLiteral("NomFamille")}, {QStringLiteral("Famille")});
     m_familles->setGrille(objectName(), QStringLiteral("DataGrid2"));
     DataGrid2 = grilleUneColonne(QStringLiteral("DataGrid2"), m_familles, this);
-    auto* legendeFamilles = legendeGrille(QStringLiteral("Familles"), this);
+    auto* legendeFamilles = legende(QStringLiteral("Familles"), this);
     declarerLegendeGrille(DataGrid2->objectName(), legendeFamilles);
 
     m_tailles = new RecordsetModel(&data2, this);
     m_tailles->setColonnes({QStringLiteral("Taille")}, {QStringLiteral("Tailles")});
     m_tailles->setGrille(objectName(), QStringLiteral("DBGrid1"));
     DBGrid1 = grilleUneColonne(QStringLiteral("DBGrid1"), m_tailles, this);
-    auto* legendeTailles = legendeGrille(QStringLiteral("Tailles disponibles"), this);
+    auto* legendeTailles = legende(QStringLiteral("Tailles disponibles"), this);
     declarerLegendeGrille(DBGrid1->objectName(), legendeTailles);
 
     Label1 = new QLabel(QStringLiteral("Ordre de taille"), this);
@@ -161,13 +149,6 @@ void FenTailles::Form_Unload(bool& annuler) {
 
 void FenTailles::Form_Activate() {
     Sablier(false);
-}
-
-void FenTailles::signaler(const QString& procedure, const std::exception& e) {
-    const auto* erreur = dynamic_cast<const ErreurExecution*>(&e);
-    MsgBox(erreur ? erreur->description() : QString::fromUtf8(e.what()),
-           StyleMessage::OK | StyleMessage::Exclamation);
-    MajBase::SignalerErreur(procedure, e);
 }
 
 std::optional<qint64> FenTailles::familleCourante() const {

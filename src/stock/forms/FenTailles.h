@@ -55,7 +55,6 @@ private:
     void deplacer(Tailles::Sens sens);
     std::optional<qint64> familleCourante() const;
     std::optional<qint64> tailleCourante() const;
-    void signaler(const QString& procedure, const std::exception& e);
 
     Recordset data1;
     Recordset data2;
