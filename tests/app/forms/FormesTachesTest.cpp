@@ -491,6 +491,8 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs a display with a window manager (scripts/check-frames)";
         const QString langue = qEnvironmentVariable("DORVANE_LANGUE_CADRES", QStringLiteral("FR"));
+        // Every option that widens a window: the time windows, the returns, the e-mail controls.
+        Global().OptionPlageHoraire = Global().OptionAvecRetour = Global().OptionVersionGSM = true;
         preparer(langue);
         // A machine by floors, a locker machine.
         executer(QStringLiteral("INSERT INTO Machines (NoMachine, Type, Chargement, Location, NbEmplacement, "
@@ -519,6 +521,12 @@ protected:
                     zone.contains(cadre) ? "inside" : "OUTSIDE");
         EXPECT_TRUE(zone.contains(cadre)) << nom.toStdString() << " frame " << cadre.x() << "," << cadre.y()
                                           << " " << cadre.width() << "x" << cadre.height();
+        // Whole in the window at 1024 x 768: nothing to scroll to.
+        if (zone.width() >= 1024 && zone.height() >= 768)
+            for (const QScrollArea* a : f.findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+                EXPECT_TRUE(!a->isVisible() || (a->widget()->width() <= a->viewport()->width() &&
+                                                a->widget()->height() <= a->viewport()->height()))
+                    << nom.toStdString() << ": the window scrolls";
     }
 };
 
@@ -561,6 +569,13 @@ TEST_F(FormesCadresTest, EveryWindowOfTheMenuAndTheMainWindowHasItsFrameInsideTh
             // Shown modeless.
             vues.insert(f->objectName());
             verifierCadre(*f, f->objectName());
+            // The article file in its card, and back to its grid.
+            if (auto* stock = qobject_cast<FrmStock*>(f)) {
+                QTest::mouseClick(stock->OptionFiche, Qt::LeftButton);
+                verifierCadre(*f, f->objectName() + QStringLiteral(" card"));
+                QTest::mouseClick(stock->OptionTableau, Qt::LeftButton);
+                verifierCadre(*f, f->objectName() + QStringLiteral(" grid"));
+            }
             f->Unload();
         }
     }
