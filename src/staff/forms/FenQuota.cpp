@@ -26,6 +26,7 @@
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -235,10 +236,12 @@ void FenQuota::dimensionner() {
     int zone = twipsEnPixels(LargeurTwips);
     int bloc = twipsEnPixels(DebutPlagesTwips);
     // A screen narrower than the design: the profiles and their lines give up the width the time
-    // windows need, so that the week and its button stay in sight.
+    // windows need, so that the week and its button stay in sight; down to their own least width, below
+    // which the form scrolls.
     const QSize place = isWindow() ? placeSurLEcran() : QSize();
     if (plages && place.isValid() && place.width() < largeur) {
-        const int manque = largeur - place.width();
+        const int manque =
+            std::min(largeur - place.width(), std::max(0, zone - m_zone->minimumSizeHint().width()));
         largeur -= manque;
         zone -= manque;
         bloc -= manque;
