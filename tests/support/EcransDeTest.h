@@ -2,8 +2,11 @@
 
 // Header only: the reach checks need the widgets, which only the form tests link.
 
+#include <QAbstractItemModel>
 #include <QByteArray>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +15,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QString>
+#include <QStringList>
+#include <QTableView>
 #include <algorithm>
 
 // The screens the form tests' offscreen platform offers, side by side. The platform makes them in the
@@ -117,4 +122,41 @@ inline bool enVue(const QWidget* controle, const QWidget* fenetre) {
             break;
     }
     return true;
+}
+
+// The captions of a grid's header that do not show whole, as "<caption>: <width> of <needed>": a column
+// narrower than its caption on one line (than its longest word where the header wraps captions), or a
+// header lower than the lines it wraps one on. Hidden columns are passed over.
+inline QStringList legendesCoupees(const QTableView* grille) {
+    const QHeaderView* entete = grille->horizontalHeader();
+    const QFontMetrics fm(entete->font());
+    const bool retour = entete->defaultAlignment() & Qt::TextWordWrap;
+    // What the header adds to a text, across and down (Qt's own measure of a one-line caption).
+    const int bord = std::max(0, entete->sizeHint().height() - fm.height());
+    QStringList coupees;
+    for (int c = 0; c < grille->model()->columnCount(); ++c) {
+        if (grille->isColumnHidden(c))
+            continue;
+        const QString legende = grille->model()->headerData(c, Qt::Horizontal).toString();
+        const int marge = entete->sectionSizeHint(c) - fm.horizontalAdvance(legende);
+        int besoin = fm.horizontalAdvance(legende);
+        if (retour) {
+            besoin = 0;
+            for (const QString& mot : legende.split(u' ', Qt::SkipEmptyParts))
+                besoin = std::max(besoin, fm.horizontalAdvance(mot));
+        }
+        const int largeur = entete->sectionSize(c);
+        const int lignes = fm.boundingRect(QRect(0, 0, std::max(1, largeur - marge), 10000),
+                                           Qt::AlignCenter | Qt::TextWordWrap, legende)
+                               .height();
+        if (largeur < besoin + marge || (retour && lignes + bord > entete->height()) ||
+            (!retour && fm.height() + bord > entete->height()))
+            coupees << QStringLiteral("%1: %2x%3 of %4x%5")
+                           .arg(legende)
+                           .arg(largeur)
+                           .arg(entete->height())
+                           .arg(besoin + marge)
+                           .arg((retour ? lignes : fm.height()) + bord);
+    }
+    return coupees;
 }

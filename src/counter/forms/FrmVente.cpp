@@ -73,12 +73,11 @@ template <size_t N> void definirColonnes(RecordsetModel* modele, const Colonne (
 }
 
 template <size_t N> void ajusterGrille(QTableView* grille, const Colonne (&colonnes)[N]) {
-    const QFontMetrics fm(grille->horizontalHeader()->font());
+    // At least as wide as the header needs for the caption (the one that language gives it).
     const int n = std::min(static_cast<int>(N), grille->model()->columnCount());
-    for (int i = 0; i < n; ++i) {
-        const QString legende = grille->model()->headerData(i, Qt::Horizontal).toString();
-        grille->setColumnWidth(i, std::max(colonnes[i].largeur, fm.horizontalAdvance(legende) + 16));
-    }
+    for (int i = 0; i < n; ++i)
+        grille->setColumnWidth(i,
+                               std::max(colonnes[i].largeur, grille->horizontalHeader()->sectionSizeHint(i)));
 }
 
 QLabel* legende(const QString& texte, QWidget* parent) {

@@ -6,11 +6,13 @@
 #include "machines/forms/FormeMachine.h"
 
 #include <QList>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
 
 class Connexion;
+class QFont;
 class ProgessBarre;
 enum class ResultatEtat;
 
@@ -80,6 +82,8 @@ private:
     void preparerDisposition();
     // Both layouts; `procedure` names the drawing in the error log.
     void dessiner(ModeleMachine::Disposition vue, const QString& procedure);
+    // Widens the narrow columns to their captions' longest words, at the designation's expense.
+    void ajusterEntetes(const QStringList& entetes, const QFont& police);
     void MSFlexGrid1_DblClick(int ligne);
     void CmdEnregiConfig_Click();
 

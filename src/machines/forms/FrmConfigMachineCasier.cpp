@@ -136,8 +136,7 @@ void FrmConfigMachineCasier::Form_Activate() {
     DataGrid1->raise();
     if (Global().LangueCourante != QLatin1String("FR"))
         traduireAvec(Global().FichierLangue);
-    Label3->setText(titreMachine());
-    Label3->repaint();
+    afficherTitre();
     DataGrid1->setVisible(!dispositionAffichee());
     Global().ConfigMachineOuverte = true;
     Sablier(false);

@@ -68,6 +68,8 @@ protected:
     void Form_Activate() override;
 
 private:
+    // The title: Msg(4) and the site, whole.
+    void afficherTitre();
     // The grid's events: a selection change once it ends (mouse released, keyboard move), from the cell
     // where it began (r, c) to the one where it ended (r2, c2); a double click on the current cell.
     void MSFlexGrid1_SelChange(int r, int c, int r2, int c2);

@@ -199,10 +199,7 @@ void FrmConfigMachineCasier::LireConfigMachineColonne() {
         MSFlexGrid1->setColumnWidth(i, twipsEnPixels(LargeurCasier));
         fixe(0, i, etage + QString::number(i));
     }
-    Label3->resize(twipsEnPixels(static_cast<double>(portes < 1 ? 960 : (portes + 1) * LargeurCasier - 40)),
-                   Label3->height());
-    Label3->setText(titreMachine());
-    Label3->repaint();
+    afficherTitre();
 
     const GrilleCasiers::Option option = optionChoisie();
     // Each cell a copy of its row's model: centred, and red with white text in even rows.
@@ -232,6 +229,20 @@ void FrmConfigMachineCasier::LireConfigMachineColonne() {
     MSFlexGrid1->scrollToTop();
     MSFlexGrid1->setUpdatesEnabled(true);
     m_dessin = false;
+}
+
+void FrmConfigMachineCasier::afficherTitre() {
+    using Conversions::twipsEnPixels;
+    Label3->setText(titreMachine());
+    // As wide as the grid's locker columns, and never narrower than the title (few columns, a long site,
+    // a longer language), within the window.
+    const int portes = MSFlexGrid1->columnCount() - 1;
+    const int colonnes =
+        twipsEnPixels(static_cast<double>(portes < 1 ? 960 : (portes + 1) * LargeurCasier - 40));
+    Label3->resize(std::min(std::max(colonnes, Label3->sizeHint().width()),
+                            Label3->parentWidget()->width() - Label3->x()),
+                   Label3->height());
+    Label3->repaint();
 }
 
 qint32 FrmConfigMachineCasier::LireStockMachine(double reference) {

@@ -8,11 +8,14 @@
 #include "common/forms/ProgessBarre.h"
 #include "stock/forms/FrmStock.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 
 // The floor and column layouts of the machine opened take the list's place: the layout grid with one row
@@ -140,6 +143,7 @@ void FrmConfigMachine::dessiner(Disposition vue, const QString& procedure) {
     petite.setPointSizeF(7);
     for (int c = 1; c <= 5; ++c)
         cellule(0, c, entetes.at(c - 1))->setFont(petite);
+    ajusterEntetes(entetes, petite);
 
     for (int i = 1; i <= n; ++i) {
         const DispositionMachine::Ligne& l = d.lignes.at(i - 1);
@@ -177,6 +181,25 @@ void FrmConfigMachine::dessiner(Disposition vue, const QString& procedure) {
         barre->raise();
     }
     MSFlexGrid1->scrollToTop();
+}
+
+void FrmConfigMachine::ajusterEntetes(const QStringList& entetes, const QFont& police) {
+    // A caption's longest word ("Eenheden", "jednotiek") may be wider than its narrow column: the column
+    // takes it and the designation gives up as much, so that the grid keeps its width beside the bars
+    // (the caption row keeps its height too, each bar standing beside its row).
+    const QFontMetrics fm(police);
+    const int marge =
+        2 * (MSFlexGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, MSFlexGrid1) + 1);
+    for (int c = 2; c <= 5; ++c) {
+        int mot = 0;
+        for (const QString& m : entetes.at(c - 1).split(u' ', Qt::SkipEmptyParts))
+            mot = std::max(mot, fm.horizontalAdvance(m) + marge);
+        const int manque = mot - MSFlexGrid1->columnWidth(c);
+        if (manque > 0) {
+            MSFlexGrid1->setColumnWidth(c, mot);
+            MSFlexGrid1->setColumnWidth(1, MSFlexGrid1->columnWidth(1) - manque);
+        }
+    }
 }
 
 void FrmConfigMachine::MSFlexGrid1_DblClick(int k) {

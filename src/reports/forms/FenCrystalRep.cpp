@@ -10,6 +10,7 @@
 #include "common/forms/Instance.h"
 #include "common/forms/ListeAdresses.h"
 #include "common/forms/ProgessBarre.h"
+#include "common/forms/RangeeRepliable.h"
 #include "reports/ReportEngine.h"
 #include "reports/forms/FenCompteRendu.h"
 
@@ -67,7 +68,6 @@ QToolButton* extremite(const QString& nom, QStyle::StandardPixmap image, const Q
 FenCrystalRep::FenCrystalRep(QWidget* parent) : FormBase(QStringLiteral("FenCrystalRep"), parent) {
     // The top row, 480 twips high: the viewer's own controls, then the e-mail controls.
     auto* barre = new QWidget(this);
-    barre->setFixedHeight(Conversions::twipsEnPixels(480));
     CmdImprimer = bouton(QStringLiteral("CmdImprimer"), QStringLiteral("Imprimer"), barre);
     CmdExportPdf = bouton(QStringLiteral("CmdExportPdf"), QStringLiteral("Exporter en PDF"), barre);
     CmdExportExcel = bouton(QStringLiteral("CmdExportExcel"), QStringLiteral("Exporter vers Excel"), barre);
@@ -109,28 +109,32 @@ FenCrystalRep::FenCrystalRep(QWidget* parent) : FormBase(QStringLiteral("FenCrys
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setFixedSize(120, 20);
 
-    auto* rangee = new QHBoxLayout(barre);
-    rangee->setContentsMargins(4, 2, 4, 2);
-    rangee->setSpacing(4);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             CmdImprimer, CmdExportPdf, CmdExportExcel, CmdPremierePage, CmdPagePrecedente, TextPage,
-             LabelPages, CmdPageSuivante, CmdDernierePage, CmdZoomMoins, CmdZoomPlus, CmdPageEntiere,
-             CmdPleineLargeur})
-        rangee->addWidget(w);
-    rangee->addSpacing(12);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, ComboAdressEmail, ComboEmail, CmdEmail,
-                                                      CmdenvoieEmailExcel, ProgressBar1})
-        rangee->addWidget(w);
-    rangee->addStretch(1);
+    // Two groups, the viewer's own controls and the e-mail controls, each 480 twips high: side by side
+    // where the window is wide enough, else the e-mail controls on a second line.
+    const auto groupe = [barre](std::initializer_list<QWidget*> controles) {
+        auto* g = new QWidget(barre);
+        g->setFixedHeight(Conversions::twipsEnPixels(480));
+        auto* l = new QHBoxLayout(g);
+        l->setContentsMargins(4, 2, 4, 2);
+        l->setSpacing(4);
+        for (QWidget* w : controles)
+            l->addWidget(w);
+        return g;
+    };
+    auto* rangee = new RangeeRepliable(barre, 8);
+    rangee->addWidget(groupe({CmdImprimer, CmdExportPdf, CmdExportExcel, CmdPremierePage, CmdPagePrecedente,
+                              TextPage, LabelPages, CmdPageSuivante, CmdDernierePage, CmdZoomMoins,
+                              CmdZoomPlus, CmdPageEntiere, CmdPleineLargeur}));
+    rangee->addWidget(
+        groupe({Label1, ComboAdressEmail, ComboEmail, CmdEmail, CmdenvoieEmailExcel, ProgressBar1}));
 
     m_apercu = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     CRViewer1 = new QPrintPreviewWidget(m_apercu.get(), this);
     CRViewer1->setObjectName(QStringLiteral("CRViewer1"));
     CRViewer1->setViewMode(QPrintPreviewWidget::SinglePageView);
 
-    // The top row, 480 twips high across the window; the viewer under it, 100 twips short of the right
-    // edge, the reserved height (Form_Load) below it. The window's least width is the top row's: a screen
-    // too small for it scrolls the window.
+    // The top row across the window (two lines on a narrow one); the viewer under it, 100 twips short of
+    // the right edge, the reserved height (Form_Load) below it.
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->setSpacing(0);

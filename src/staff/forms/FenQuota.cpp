@@ -6,6 +6,7 @@
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
 #include "common/forms/Centrage.h"
+#include "common/forms/ColonnesAuxLegendes.h"
 #include "common/forms/FiltreSaisie.h"
 #include "common/forms/Instance.h"
 #include "common/forms/LigneGrille.h"
@@ -16,7 +17,6 @@
 #include "stock/forms/FenetreFichier.h"
 #include "stock/forms/FrmStock.h"
 
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -84,6 +85,7 @@ FenQuota::FenQuota(QWidget* parent)
     setWindowTitle(QStringLiteral("Profils"));
 
     auto* zone = new QWidget(this);
+    m_zone = zone;
 
     // The profile list and its buttons.
     auto* legendeProfils = legende(QStringLiteral("Liste des profils"), zone);
@@ -131,21 +133,8 @@ FenQuota::FenQuota(QWidget* parent)
     m_modeleDetail->setGrille(objectName(), QStringLiteral("DBGrid2"));
     DBGrid2 = grille(QStringLiteral("DBGrid2"), m_modeleDetail, zone);
     declarerLegendeGrille(DBGrid2->objectName(), legendeDetail);
-    {
-        QHeaderView* entete = DBGrid2->horizontalHeader();
-        entete->setStretchLastSection(false);
-        entete->setSectionResizeMode(QHeaderView::Interactive);
-        entete->setSectionResizeMode(ColonneDesignation, QHeaderView::Stretch);
-        // Long captions (other languages) wrap on two lines rather than squeeze the designation.
-        entete->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
-        entete->setFixedHeight(2 * entete->fontMetrics().lineSpacing() + 8);
-        const auto ajuster = [this] { ajusterColonnesDetail(); };
-        connect(m_modeleDetail, &QAbstractItemModel::modelReset, this, ajuster);
-        connect(m_modeleDetail, &QAbstractItemModel::layoutChanged, this, ajuster);
-        connect(m_modeleDetail, &QAbstractItemModel::headerDataChanged, this, ajuster);
-        connect(m_modeleDetail, &QAbstractItemModel::rowsInserted, this, ajuster);
-        connect(m_modeleDetail, &QAbstractItemModel::dataChanged, this, ajuster);
-    }
+    // Long captions (other languages) wrap rather than squeeze the designation.
+    new ColonnesAuxLegendes(DBGrid2, ColonneDesignation, DesignationMinimum);
 
     SSFrame2 = new QGroupBox(QStringLiteral("Détail Quotas"), zone);
     SSFrame2->setObjectName(QStringLiteral("SSFrame2"));
@@ -190,11 +179,8 @@ FenQuota::FenQuota(QWidget* parent)
     principal->setContentsMargins(10, 10, 10, 10);
     principal->addLayout(gauche, 1);
     principal->addLayout(droite, 2);
-    zone->setGeometry(0, 0, Conversions::twipsEnPixels(LargeurTwips),
-                      Conversions::twipsEnPixels(HauteurTwips));
 
     construireBlocPlages();
-    BlocPlageHoraire->move(Conversions::twipsEnPixels(DebutPlagesTwips), 0);
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setMinimumWidth(80);
 
@@ -237,36 +223,33 @@ FenQuota::FenQuota(QWidget* parent)
     dimensionner();
 }
 
-void FenQuota::ajusterColonnesDetail() {
-    QHeaderView* entete = DBGrid2->horizontalHeader();
-    const QFontMetrics fm(entete->font());
-    constexpr int Marge = 14;
-    const int n = m_modeleDetail->columnCount();
-    // Each column but the designation as wide as its widest cell and its caption on one line; when that
-    // leaves the designation too little, as wide as the caption's longest word.
-    QList<int> entiere(n, 0), mot(n, 0);
-    int totalEntiere = 0;
-    for (int c = 0; c < n; ++c) {
-        if (c == ColonneDesignation)
-            continue;
-        const QString legende = m_modeleDetail->headerData(c, Qt::Horizontal).toString();
-        const int cellules = static_cast<QAbstractItemView*>(DBGrid2)->sizeHintForColumn(c);
-        entiere[c] = std::max(cellules, fm.horizontalAdvance(legende) + Marge);
-        for (const QString& m : legende.split(u' ', Qt::SkipEmptyParts))
-            mot[c] = std::max(mot[c], fm.horizontalAdvance(m) + Marge);
-        mot[c] = std::max(mot[c], cellules);
-        totalEntiere += entiere[c];
+void FenQuota::dimensionner() {
+    using Conversions::twipsEnPixels;
+    const bool plages = Global().OptionPlageHoraire;
+    int largeur = twipsEnPixels(plages ? LargeurPlagesTwips : LargeurTwips);
+    int zone = twipsEnPixels(LargeurTwips);
+    int bloc = twipsEnPixels(DebutPlagesTwips);
+    // A screen narrower than the design: the profiles and their lines give up the width the time
+    // windows need, so that the week and its button stay in sight; down to their own least width, below
+    // which the form scrolls.
+    const QSize place = isWindow() ? placeSurLEcran() : QSize();
+    if (plages && place.isValid() && place.width() < largeur) {
+        const int manque =
+            std::min(largeur - place.width(), std::max(0, zone - m_zone->minimumSizeHint().width()));
+        largeur -= manque;
+        zone -= manque;
+        bloc -= manque;
     }
-    const bool court = DBGrid2->viewport()->width() - totalEntiere < DesignationMinimum;
-    for (int c = 0; c < n; ++c)
-        if (c != ColonneDesignation)
-            entete->resizeSection(c, court ? mot[c] : entiere[c]);
+    m_zone->setGeometry(0, 0, zone, twipsEnPixels(HauteurTwips));
+    BlocPlageHoraire->move(bloc, 0);
+    setFixedSize(largeur, twipsEnPixels(HauteurTwips));
 }
 
-void FenQuota::dimensionner() {
-    const int largeur =
-        Conversions::twipsEnPixels(Global().OptionPlageHoraire ? LargeurPlagesTwips : LargeurTwips);
-    setFixedSize(largeur, Conversions::twipsEnPixels(HauteurTwips));
+void FenQuota::showEvent(QShowEvent* e) {
+    // Laid out for the screen it opens on, before the form base fits it there.
+    if (!e->spontaneous())
+        dimensionner();
+    FormBase::showEvent(e);
 }
 
 void FenQuota::Form_Load() {
@@ -292,7 +275,6 @@ void FenQuota::Form_Activate() {
     Global().FenQuotaOuverte = true;
     Sablier(false);
     Command4->setEnabled(false);
-    ajusterColonnesDetail();
 }
 
 void FenQuota::Form_Unload(bool& annuler) {

@@ -93,6 +93,7 @@ protected:
     void Form_Unload(bool& annuler) override;
     void Form_Activate() override;
     void Form_KeyPress(QObject* controle, int& KeyAscii) override;
+    void showEvent(QShowEvent* e) override;
 
 private slots:
     void CmdAddProfile_Click();
@@ -108,7 +109,6 @@ private slots:
 private:
     void construireBlocPlages();
     void dimensionner();
-    void ajusterColonnesDetail();
     void data1_MoveComplete();
     void data2_MoveComplete();
     void AfficherDetailQuota();
@@ -121,6 +121,7 @@ private:
     void remettreArticleEnGrille();
     bool profilCourant(qint64* noQuota) const;
 
+    QWidget* m_zone;
     Recordset data1;
     Recordset data2;
     RecordsetModel* m_modeleProfils;

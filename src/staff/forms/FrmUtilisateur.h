@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+class ColonnesAuxLegendes;
 class LigneGrille;
 class QCheckBox;
 class QComboBox;
@@ -188,4 +189,5 @@ private:
     bool m_carteAFaire = false;
     bool m_carteEnCours = false; // the card's own list changes run no handler
     bool m_filtreNom = false;    // the name search holds a filter on the list
+    ColonnesAuxLegendes* m_colonnesDetail = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
 #include "common/forms/Calendrier.h"
+#include "common/forms/ColonnesAuxLegendes.h"
 #include "common/forms/Instance.h"
 #include "db/Connexion.h"
 #include "db/Recordset.h"
@@ -18,7 +19,6 @@
 #include "staff/ConsoSalarie.h"
 #include "staff/forms/FenQuota.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,11 +61,8 @@ void FrmUtilisateur::construireDetailProfil() {
     for (int c : {3, 4})
         ModeleDetail->setFormat(c, RecordsetModel::Format::Texte);
     ModeleDetail->setMotif(6, QStringLiteral("#### Jours"));
-    // Every column as wide as its caption and cells, in any language; the designation takes the rest.
-    QHeaderView* entete = DBGrid2->horizontalHeader();
-    entete->setStretchLastSection(false);
-    entete->setSectionResizeMode(QHeaderView::ResizeToContents);
-    entete->setSectionResizeMode(ColonneDesignation, QHeaderView::Stretch);
+    // Every caption whole, in any language; the designation takes the rest.
+    m_colonnesDetail = new ColonnesAuxLegendes(DBGrid2, ColonneDesignation);
     DBGrid2->setColumnHidden(0, true);
 
     connect(CmdQuota, &QPushButton::clicked, this, [this] { CmdQuota_Click(); });
@@ -83,6 +80,7 @@ void FrmUtilisateur::AfficherDetailProfil() {
         ConsoSalarie::OuvrirDetailProfil(*c, *data2, rs.Field(QStringLiteral("Quota")));
         // A new set of rows shows every column again.
         DBGrid2->setColumnHidden(0, true);
+        m_colonnesDetail->ajuster();
         const QString legende = MODTranslate::LireTraduction(g.FichierLangue, QStringLiteral("Grid"),
                                                              QStringLiteral("FrmUtilisateur.DBGrid2.Caption"),
                                                              QStringLiteral("Détail profil "));

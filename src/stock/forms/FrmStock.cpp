@@ -1,6 +1,7 @@
 #include "stock/forms/FrmStock.h"
 
 #include "common/EtatGlobal.h"
+#include "common/forms/BoutonMultiligne.h"
 #include "common/forms/IconeCalendrier.h"
 #include "db/Connexion.h"
 #include "db/Recordset.h"
@@ -90,8 +91,9 @@ FrmStock::FrmStock(QWidget* parent) : FormBase(QStringLiteral("FrmStock"), paren
     Command7 = bouton(QStringLiteral("Command7"), QStringLiteral("Changer le Code Article"), this);
     CmdChoixImage = bouton(QStringLiteral("CmdChoixImage"), QStringLiteral("Séléctionner l'image"), this);
     CmdScanner = bouton(QStringLiteral("CmdScanner"), QStringLiteral("Scanner"), this);
-    Command1 =
-        bouton(QStringLiteral("Command1"), QStringLiteral("Calcul des alertes rupture de stock"), this);
+    // The longest caption of the column: it wraps rather than widen the column past the screen.
+    Command1 = new BoutonMultiligne(QStringLiteral("Calcul des alertes rupture de stock"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
     CmdPeriode = bouton(QStringLiteral("CmdPeriode"), QString(), this);
     CmdPeriode->setIcon(iconeCalendrier());
     CmdPeriode->setToolTip(QStringLiteral("Période de consommation du calcul des alertes"));
@@ -192,9 +194,12 @@ void FrmStock::ajusterColonneBoutons() {
     // reference and is cut rather than widen the column.
     int largeur = LargeurBoutons;
     for (QPushButton* b : m_colonneBoutons->findChildren<QPushButton*>())
-        if (b != Command9)
+        if (b != Command9 && b != Command1)
             largeur = std::max(largeur, b->sizeHint().width());
     m_colonneBoutons->setFixedWidth(largeur);
+    // The alerts' button on as many lines as its caption takes at that width.
+    Command1->resize(largeur, Command1->height());
+    Command1->setFixedHeight(std::max(30, Command1->sizeHint().height()));
 }
 
 void FrmStock::placerCadre(QWidget* cadre) {

@@ -45,7 +45,8 @@ void FrmStock::construireRecherche() {
     g->addWidget(SSOptionRefFour, 1, 1);
     TextCherche = new QLineEdit(FrameOptData2);
     TextCherche->setObjectName(QStringLiteral("TextCherche"));
-    TextCherche->setMinimumWidth(220);
+    // Room for a code or the start of a name, leaving the row within 1024 pixels in every language.
+    TextCherche->setMinimumWidth(140);
     g->addWidget(TextCherche, 0, 2, 2, 1, Qt::AlignVCenter);
     g->setColumnStretch(2, 1);
     connect(TextCherche, &QLineEdit::textChanged, this, [this] { TextCherche_Change(); });

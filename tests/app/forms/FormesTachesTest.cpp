@@ -3,11 +3,13 @@
 #include "common/MODTranslate.h"
 #include "common/forms/Instance.h"
 #include "counter/forms/FenComptoir.h"
+#include "counter/forms/FrmVente.h"
 #include "db/Recordset.h"
 #include "db/Valeurs.h"
 #include "machines/forms/FrmConfigMachine.h"
 #include "reports/forms/FenCompteRendu.h"
 #include "reports/forms/FenCrystalRep.h"
+#include "staff/forms/FenQuota.h"
 #include "staff/forms/FrmUtilisateur.h"
 #include "stock/forms/FrmStock.h"
 #include "support/EcransDeTest.h"
@@ -19,12 +21,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSet>
 #include <QTableView>
 #include <QTest>
+#include <QTimeEdit>
 #include <QWindow>
 #include <cstdio>
 #include <functional>
@@ -125,8 +129,9 @@ protected:
     }
 };
 
-// In French; in Dutch, whose captions are longer, with the weekday time windows (the profiles form at
-// its widest, wider than 1024 pixels).
+// In French; in Dutch and Slovak, whose captions are longer, with the weekday time windows (the profiles
+// form at its widest, wider than 1024 pixels), the returns and the e-mail controls (the viewer's toolbar at
+// its widest).
 class FormesEcranTest : public FormesTaches, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
@@ -135,9 +140,15 @@ protected:
             return;
         if (!ecranDeTest("2 1024x768"))
             GTEST_SKIP() << "needs the test screens of the offscreen platform";
+        // Before the main window loads the forms it loads at start.
+        const bool larges = optionsLarges();
+        Global().OptionPlageHoraire = larges;
+        Global().OptionAvecRetour = larges;
+        Global().OptionVersionGSM = larges;
         preparer(QString::fromLatin1(GetParam()));
-        Global().OptionPlageHoraire = QString::fromLatin1(GetParam()) == QLatin1String("NL");
     }
+
+    virtual bool optionsLarges() const { return QString::fromLatin1(GetParam()) != QLatin1String("FR"); }
 
     // Places the loaded form on the screen as it places itself on the primary screen (centred on the
     // screen when that would put it mostly elsewhere).
@@ -149,7 +160,7 @@ protected:
             coin = ecran->geometry().center() - QRect(QPoint(), f.frameGeometry().size()).center();
         f.move(coin);
     }
-    // The form as it opens; the article file with its card too.
+    // The form as it opens; the article file with its card too, and back to its grid.
     static void verifierEtats(FormBase& f, const std::function<void(QWidget&, const QString&)>& verifier) {
         verifier(f, f.objectName());
         if (auto* stock = qobject_cast<FrmStock*>(&f)) {
@@ -157,6 +168,10 @@ protected:
             QTest::qWait(20);
             ASSERT_TRUE(stock->FrameFicheProduit->isVisible());
             verifier(f, f.objectName() + QStringLiteral(" fiche"));
+            QTest::mouseClick(stock->OptionTableau, Qt::LeftButton);
+            QTest::qWait(20);
+            ASSERT_FALSE(stock->FrameFicheProduit->isVisible());
+            verifier(f, f.objectName() + QStringLiteral(" tableau"));
         }
     }
 
@@ -200,9 +215,9 @@ TEST_P(FormesEcranTest, EveryFormFitsTheScreenWithItsButtonsWithinReachAndKeepsI
     EXPECT_EQ(bureau.value(QStringLiteral("FenQuota")).taille.width(),
               Global().OptionPlageHoraire ? 1033 : 793);
     ASSERT_GE(bureau.size(), 12);
-    EXPECT_EQ(Instance<FrmUtilisateur>().windowTitle(), QString::fromLatin1(GetParam()) == QLatin1String("NL")
-                                                            ? QStringLiteral("Beheer van werknemers")
-                                                            : QStringLiteral("Gestion des salariés"));
+    const QHash<QString, QString> titres = {
+        {"FR", "Gestion des salariés"}, {"NL", "Beheer van werknemers"}, {"SK", "Správa zamestnancov"}};
+    EXPECT_EQ(Instance<FrmUtilisateur>().windowTitle(), titres.value(QString::fromLatin1(GetParam())));
 
     ASSERT_EQ(ecranDeTest("5 4K x2")->devicePixelRatio(), 2.0);
     for (const char* nom : {"2 1024x768", "3 1024x728", "4 640x480", "5 4K x2"}) {
@@ -217,8 +232,17 @@ TEST_P(FormesEcranTest, EveryFormFitsTheScreenWithItsButtonsWithinReachAndKeepsI
             EXPECT_TRUE(zone.contains(cadre)) << contexte;
             EXPECT_EQ(f.devicePixelRatio(), ecran->devicePixelRatio()) << contexte;
             const QSet<QAbstractButton*> atteints = boutonsAtteignables(&f);
-            // Down to 1024 x 728 the layouts shrink: nothing to scroll to, but in a form of fixed size.
-            const bool defile = reference.fixe || zone.width() < 1024 || zone.height() < 728;
+            // Down to 1024 x 728 the layouts shrink: nothing to scroll to, but in a form of fixed size lower
+            // than 768 pixels. At 1024 x 768 every form fits, fixed sizes too.
+            const bool defile =
+                (reference.fixe && zone.height() < 768) || zone.width() < 1024 || zone.height() < 728;
+            if (!defile) {
+                for (const QScrollArea* a :
+                     f.findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+                    EXPECT_TRUE(!a->isVisible() || (a->widget()->width() <= a->viewport()->width() &&
+                                                    a->widget()->height() <= a->viewport()->height()))
+                        << contexte << ": the window scrolls";
+            }
             for (QAbstractButton* b : reference.boutons)
                 EXPECT_TRUE(defile ? atteints.contains(b) : enVue(b, &f))
                     << contexte << ": " << b->objectName().toStdString() << " \"" << b->text().toStdString()
@@ -246,7 +270,76 @@ TEST_P(FormesEcranTest, EveryFormFitsTheScreenWithItsButtonsWithinReachAndKeepsI
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Langues, FormesEcranTest, ::testing::Values("FR", "NL"));
+INSTANTIATE_TEST_SUITE_P(Langues, FormesEcranTest, ::testing::Values("FR", "NL", "SK"));
+
+// The same program in each of the five languages, every option that widens a window on (in French too).
+class LegendesEcranTest : public FormesEcranTest {
+protected:
+    bool optionsLarges() const override { return true; }
+    void SetUp() override {
+        FormesEcranTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // An employee whose profile holds a line, and returns.
+        executer(QStringLiteral("INSERT INTO ProfileQuota (Profile) VALUES ('MAGASIN')"));
+        executer(QStringLiteral("INSERT INTO Quota (NoQota, RefArticle, QtePermise, Periodicite) "
+                                "SELECT NoQuota, 1001, 2, 30 FROM ProfileQuota WHERE Profile = 'MAGASIN'"));
+        executer(QStringLiteral(
+            "INSERT INTO Utilisateurs (NoBadge, Nom, Prenom, Quota) "
+            "SELECT 'B1', 'DUPONT', 'Jean', NoQuota FROM ProfileQuota WHERE Profile = 'MAGASIN'"));
+        executer(
+            QStringLiteral("INSERT INTO Retour (ReferenceArticle, RefFournisseur, Designation, Utilisateur, "
+                           "NomUser, PrenomUser, Ticket) VALUES (1001, 'RF-1', 'GANT NITRILE', 'B1', "
+                           "'DUPONT', 'Jean', '4001')"));
+    }
+};
+
+// At 1024 x 768, in every language: each grid of each window with every caption whole (the profile
+// detail under the employee card, the profile lines, the returns), the week of time windows with its
+// button in sight beside the profiles, and the viewer's toolbar in sight over the report.
+TEST_P(LegendesEcranTest, AtTheSmallestScreenEveryGridCaptionIsWholeAndTheWindowsControlsInSight) {
+    QScreen* petit = ecranDeTest("2 1024x768");
+    int grilles = 0;
+    parcourir(petit, [&](QWidget& f, const QString& cle) {
+        const std::string contexte = std::string(GetParam()) + " " + cle.toStdString();
+        if (auto* vente = qobject_cast<FrmVente*>(&f))
+            vente->CheckRetour->click();
+        QList<QTableView*> aMesurer;
+        if (auto* vente = qobject_cast<FrmVente*>(&f))
+            aMesurer = {vente->DBGrid1, vente->DBGrid2, vente->DataGridRetour};
+        if (auto* profils = qobject_cast<FenQuota*>(&f))
+            aMesurer = {profils->DataGrid1, profils->DBGrid2};
+        if (auto* salaries = qobject_cast<FrmUtilisateur*>(&f))
+            aMesurer = {salaries->DBGrid2};
+        for (QTableView* g : aMesurer) {
+            ++grilles;
+            EXPECT_TRUE(g->isVisibleTo(&f)) << contexte << " " << g->objectName().toStdString();
+            EXPECT_EQ(legendesCoupees(g).join(u'\n').toStdString(), "")
+                << contexte << " " << g->objectName().toStdString();
+        }
+        if (auto* profils = qobject_cast<FenQuota*>(&f)) {
+            for (int i = 1; i <= 7; ++i)
+                EXPECT_TRUE(enVue(profils->DTPickerEnd[static_cast<size_t>(i)], &f)) << contexte << " " << i;
+            EXPECT_TRUE(enVue(profils->Command4, &f)) << contexte;
+            EXPECT_TRUE(enVue(profils->DBGrid2, &f)) << contexte;
+        }
+        if (auto* etat = qobject_cast<FenCrystalRep*>(&f)) {
+            for (QWidget* w : std::initializer_list<QWidget*>{etat->CmdEmail, etat->CmdenvoieEmailExcel,
+                                                              etat->ComboAdressEmail, etat->CmdPleineLargeur})
+                EXPECT_TRUE(enVue(w, &f)) << contexte << " " << w->objectName().toStdString();
+            // The report under the toolbar, not under its second line.
+            EXPECT_GE(etat->CRViewer1->mapTo(&f, QPoint()).y(),
+                      etat->CmdEmail->mapTo(&f, QPoint(0, etat->CmdEmail->height())).y())
+                << contexte;
+        }
+        if (auto* salaries = qobject_cast<FrmUtilisateur*>(&f)) {
+            EXPECT_EQ(salaries->DBGrid2->model()->rowCount(), 1) << contexte;
+        }
+    });
+    EXPECT_EQ(grilles, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Langues, LegendesEcranTest, ::testing::Values("FR", "NL", "PL", "SK", "DE"));
 
 // Keys as the user presses them, on the control that has the focus.
 class FormesClavierTest : public FormesTaches {
@@ -398,6 +491,8 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs a display with a window manager (scripts/check-frames)";
         const QString langue = qEnvironmentVariable("DORVANE_LANGUE_CADRES", QStringLiteral("FR"));
+        // Every option that widens a window: the time windows, the returns, the e-mail controls.
+        Global().OptionPlageHoraire = Global().OptionAvecRetour = Global().OptionVersionGSM = true;
         preparer(langue);
         // A machine by floors, a locker machine.
         executer(QStringLiteral("INSERT INTO Machines (NoMachine, Type, Chargement, Location, NbEmplacement, "
@@ -426,6 +521,12 @@ protected:
                     zone.contains(cadre) ? "inside" : "OUTSIDE");
         EXPECT_TRUE(zone.contains(cadre)) << nom.toStdString() << " frame " << cadre.x() << "," << cadre.y()
                                           << " " << cadre.width() << "x" << cadre.height();
+        // Whole in the window at 1024 x 768: nothing to scroll to.
+        if (zone.width() >= 1024 && zone.height() >= 768)
+            for (const QScrollArea* a : f.findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+                EXPECT_TRUE(!a->isVisible() || (a->widget()->width() <= a->viewport()->width() &&
+                                                a->widget()->height() <= a->viewport()->height()))
+                    << nom.toStdString() << ": the window scrolls";
     }
 };
 
@@ -468,6 +569,13 @@ TEST_F(FormesCadresTest, EveryWindowOfTheMenuAndTheMainWindowHasItsFrameInsideTh
             // Shown modeless.
             vues.insert(f->objectName());
             verifierCadre(*f, f->objectName());
+            // The article file in its card, and back to its grid.
+            if (auto* stock = qobject_cast<FrmStock*>(f)) {
+                QTest::mouseClick(stock->OptionFiche, Qt::LeftButton);
+                verifierCadre(*f, f->objectName() + QStringLiteral(" card"));
+                QTest::mouseClick(stock->OptionTableau, Qt::LeftButton);
+                verifierCadre(*f, f->objectName() + QStringLiteral(" grid"));
+            }
             f->Unload();
         }
     }

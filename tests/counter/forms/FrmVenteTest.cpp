@@ -409,6 +409,20 @@ TEST_F(FrmVenteTest, EveryLanguageFitsAndScreenshotsInFrenchAndDutch) {
         if (langues[i] == QLatin1String("NL")) {
             EXPECT_EQ(entetes(f.DBGrid2).mid(4),
                       (QStringList{"Aantal", "Automaat nr.", "Uit te geven aantal"}));
+            EXPECT_EQ(entetes(f.DataGridRetour),
+                      (QStringList{"Ref: ", "Ref. leverancier", "Omschrijving", "Werknemer", "Naam", "Ticket",
+                                   "Voornaam", "Datum opname", "Datum retour"}));
+            EXPECT_EQ(f.LegendeDataGridRetour->text(), QStringLiteral("Lijst van opnames - retouren"));
+        }
+        // The returns grid in the language of the journal's: no French caption left but those the words
+        // share.
+        if (i > 0) {
+            const QStringList francais = {"Ref fournisseur", "Désignation",  "Salarié",
+                                          "Prénom",          "Date retrait", "Date retour"};
+            for (const QString& legende : entetes(f.DataGridRetour))
+                EXPECT_FALSE(francais.contains(legende)) << langue << " " << legende.toStdString();
+            EXPECT_NE(f.LegendeDataGridRetour->text(), QStringLiteral("Liste des retraits - retours"))
+                << langue;
         }
         f.data1->MoveTo(2);
         for (QWidget* w : f.findChildren<QWidget*>()) {

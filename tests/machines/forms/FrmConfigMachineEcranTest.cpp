@@ -32,6 +32,8 @@ protected:
         machine(3, 8, "COLONNE", 36, 37, "Modèle 8");
         machine(4, 10, "CASIER", 2, 124, "Vestiaire");
         machine(5, 1, "CASIER", 14, 126, "Quatorze portes");
+        // Two columns of lockers under a long title.
+        machine(6, 1, "CASIER", 2, 18, "Vestiaire principal du bâtiment B");
     }
     void TearDown() override {
         DetruireInstance<FrmConfigMachineCasier>();
@@ -157,7 +159,9 @@ TEST_F(FrmConfigMachineEcranTest, ALaTailleDeLEcranToutEnVueAvecLaGrille) {
 }
 
 // Every row caption of the floor, column and locker views whole on its line, in the five languages,
-// measured with the cell's font against the caption column.
+// measured with the cell's font against the caption column; the column view's column captions whole in
+// their columns (each word on a line, the lines within the caption row) with the grid as wide as in the
+// floor view, beside its bars; the locker title whole over two columns of lockers.
 TEST_F(FrmConfigMachineEcranTest, LegendesDesLignesEntieresDansLesCinqLangues) {
     for (const char* code : {"FR", "NL", "PL", "SK", "DE"}) {
         langue(QString::fromLatin1(code));
@@ -177,15 +181,46 @@ TEST_F(FrmConfigMachineEcranTest, LegendesDesLignesEntieresDansLesCinqLangues) {
                 EXPECT_LE(m.height(), g->rowHeight(r)) << code << " " << vue << " row " << r;
             }
         };
+        const auto largeurGrille = [&] {
+            int l = 0;
+            for (int c = 0; c < f.MSFlexGrid1->columnCount(); ++c)
+                l += f.MSFlexGrid1->columnWidth(c);
+            return l;
+        };
+        int largeurEtages = 0;
         for (int no : {1, 2, 3}) {
             ouvrir(f, no);
             mesurer(f.MSFlexGrid1, no == 1 ? "floors" : "columns");
+            if (no == 1)
+                largeurEtages = largeurGrille();
+            else
+                EXPECT_EQ(largeurGrille(), largeurEtages) << code;
         }
+        QTableWidget* g = f.MSFlexGrid1;
+        const int marge = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+        for (int c = 1; c <= 5; ++c) {
+            const QTableWidgetItem* item = g->item(0, c);
+            ASSERT_NE(item, nullptr);
+            const QFontMetrics m(item->font());
+            for (const QString& mot : item->text().split(u' ', Qt::SkipEmptyParts))
+                EXPECT_LE(m.horizontalAdvance(mot) + marge, g->columnWidth(c))
+                    << code << " \"" << item->text().toStdString() << "\"";
+            EXPECT_LE(m.boundingRect(QRect(0, 0, g->columnWidth(c) - marge, 1000),
+                                     Qt::AlignLeft | Qt::TextWordWrap, item->text())
+                          .height(),
+                      g->rowHeight(0))
+                << code << " \"" << item->text().toStdString() << "\"";
+        }
+        EXPECT_GE(g->columnWidth(1), g->fontMetrics().horizontalAdvance(g->item(0, 1)->text())) << code;
         FrmConfigMachineCasier& c = Instance<FrmConfigMachineCasier>();
         c.Show();
         ouvrir(c, 4);
         mesurer(c.MSFlexGrid1, "lockers");
         EXPECT_EQ(c.MSFlexGrid1->item(62, 0)->text(), Global().msg(10) + QStringLiteral("62"));
+        ouvrir(c, 6);
+        EXPECT_EQ(c.Label3->text(), Global().msg(4) + QStringLiteral("Vestiaire principal du bâtiment B"));
+        EXPECT_LE(c.Label3->sizeHint().width(), c.Label3->width()) << code;
+        EXPECT_LE(c.Label3->geometry().right(), c.width()) << code;
         // 12 floors, 36 and 37 columns, 62 locker rows.
         EXPECT_EQ(legendes, 12 + 36 + 37 + 62) << code;
         DetruireInstance<FrmConfigMachineCasier>();

@@ -246,8 +246,12 @@ TEST_F(FenCrystalRepTest, GsmShowsTheMailControlsAndTheRecipientListIsKept) {
     for (QWidget* w : {(QWidget*)f.CmdEmail, (QWidget*)f.CmdenvoieEmailExcel, (QWidget*)f.ComboAdressEmail})
         EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
     EXPECT_EQ(f.ComboEmail->currentText(), QStringLiteral("Outlook MAPI"));
-    EXPECT_EQ(f.CRViewer1->geometry().topLeft(), QPoint(0, 32));
-    // Across the window, or its scrolled contents on a small screen, but for the margins (1193 of 1200).
+    // Under the toolbar: one line of 480 twips in a window of 1200 pixels; on a screen narrower than that,
+    // the e-mail controls on a second line.
+    EXPECT_EQ(f.CRViewer1->geometry().topLeft(), QPoint(0, f.width() >= 1200 ? 32 : 32 + 4 + 32));
+    EXPECT_EQ(f.CmdenvoieEmailExcel->mapTo(&f, QPoint()).y() - f.CmdPleineLargeur->mapTo(&f, QPoint()).y(),
+              f.width() >= 1200 ? 0 : 32 + 4);
+    // Across the window but for the margins (1193 of 1200).
     EXPECT_EQ(f.CRViewer1->width(), f.CRViewer1->parentWidget()->width() - 7);
     EXPECT_EQ(FenCrystalRep::HauteurReservee(40), 880);
     EXPECT_EQ(FenCrystalRep::HauteurReservee(30), 800);
