@@ -387,7 +387,9 @@ void Connexion::avantEnvoi() {
 }
 
 bool Connexion::repriseApresPerte(const QString& sql, bool envoyee, int essai) {
-    if (m_moteur != Moteur::PostgreSQL || !perdue())
+    // A write refused by the socket fails the statement before libpq has read the end of the stream that
+    // tells it the session is over: read it now.
+    if (m_moteur != Moteur::PostgreSQL || !perdue(true))
         return false;
     // The transaction went with the session.
     const bool enTransaction = m_enTransaction;
@@ -532,7 +534,7 @@ void Connexion::valider() {
             throw;
         }
     } else if (!db().commit()) {
-        if (perdue()) {
+        if (perdue(true)) {
             // The COMMIT was sent and no answer came: it may or may not have been carried out.
             m_enTransaction = false;
             throw issueInconnue();

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
@@ -160,16 +161,29 @@ protected:
             coin = ecran->geometry().center() - QRect(QPoint(), f.frameGeometry().size()).center();
         f.move(coin);
     }
+    // Lets the form's deferred layouts (posted layout requests, a toolbar that wraps to the width it gets)
+    // and the resizes they cause run: the posted events handled until its frame stays put, 2 s at most. A
+    // loaded machine delivers them later than a quiet one.
+    static void laisserSeDisposer(QWidget& f) {
+        QElapsedTimer chrono;
+        chrono.start();
+        QRect avant;
+        do {
+            avant = f.frameGeometry();
+            QCoreApplication::sendPostedEvents();
+            QTest::qWait(20); // one more pass of the event loop, then the frame compared again
+        } while (f.frameGeometry() != avant && chrono.elapsed() < 2000);
+    }
     // The form as it opens; the article file with its card too, and back to its grid.
     static void verifierEtats(FormBase& f, const std::function<void(QWidget&, const QString&)>& verifier) {
         verifier(f, f.objectName());
         if (auto* stock = qobject_cast<FrmStock*>(&f)) {
             QTest::mouseClick(stock->OptionFiche, Qt::LeftButton);
-            QTest::qWait(20);
+            laisserSeDisposer(f);
             ASSERT_TRUE(stock->FrameFicheProduit->isVisible());
             verifier(f, f.objectName() + QStringLiteral(" fiche"));
             QTest::mouseClick(stock->OptionTableau, Qt::LeftButton);
-            QTest::qWait(20);
+            laisserSeDisposer(f);
             ASSERT_FALSE(stock->FrameFicheProduit->isVisible());
             verifier(f, f.objectName() + QStringLiteral(" tableau"));
         }
@@ -178,7 +192,7 @@ protected:
     // Every form of the menu, the report viewer and the main window, each shown on the screen.
     void parcourir(QScreen* ecran, const std::function<void(QWidget&, const QString&)>& verifier) {
         const auto voir = [&](FormBase& f) {
-            QTest::qWait(20);
+            laisserSeDisposer(f);
             verifierEtats(f, verifier);
             f.Unload();
         };
