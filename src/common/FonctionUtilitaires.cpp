@@ -1,12 +1,8 @@
 #include "common/FonctionUtilitaires.h"
 
+#include "common/DateTexte.h"
 #include "common/ErreurExecution.h"
-#include "common/EtatGlobal.h"
 #include "common/MajBase.h"
-
-#include <QDate>
-#include <QDateTime>
-#include <QLocale>
 
 namespace FonctionUtilitaires {
 
@@ -24,18 +20,13 @@ ErreurExecution incompatible(const char* source) {
 QString enTexte(const QVariant& v, const char* source) {
     switch (v.metaType().id()) {
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime: {
-        const QDateTime t = v.toDateTime();
+        return DateTexte::ecrire(v.toDate());
+    case QMetaType::QDateTime:
         // Dates without a time show as dates, as the original's text conversion does.
-        return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("dd/MM/yyyy"))
-                                       : t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
+        return DateTexte::ecrire(v.toDateTime());
     case QMetaType::Double:
-    case QMetaType::Float: {
-        QString s = QString::number(v.toDouble(), 'g', 15);
-        return s.replace(QLatin1Char('.'), Global().SeparateurDecimal);
-    }
+    case QMetaType::Float:
+        return DateTexte::ecrireNombre(v.toDouble());
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("Vrai") : QStringLiteral("Faux");
     default:
@@ -70,17 +61,10 @@ double ConvertNullDbl(const QVariant& valeur) {
         return 0;
     const int type = valeur.metaType().id();
     if (type == QMetaType::QString || type == QMetaType::QByteArray) {
-        QString texte = valeur.toString().trimmed();
-        if (texte.isEmpty())
-            return 0;
-        const QString sep = Global().SeparateurDecimal;
-        if (!sep.isEmpty() && sep != QStringLiteral("."))
-            texte.replace(sep, QStringLiteral("."));
-        bool ok = false;
-        const double d = QLocale::c().toDouble(texte, &ok);
-        if (!ok)
+        const DateTexte::Decimal lu = DateTexte::lireDecimal(valeur.toString());
+        if (lu.etat == DateTexte::Decimal::Etat::Refuse)
             throw incompatible("ConvertNullDbl");
-        return d;
+        return lu.valeur;
     }
     if (type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime)
         throw incompatible("ConvertNullDbl");

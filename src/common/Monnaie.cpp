@@ -1,6 +1,6 @@
 #include "common/Monnaie.h"
 
-#include "common/EtatGlobal.h"
+#include "common/DateTexte.h"
 
 #include <cmath>
 
@@ -61,11 +61,8 @@ QString texteMonnaie(double montant) {
         centimes = t.section(u'.', 1, 1);
     }
     const bool zero = entiers == QLatin1String("0") && centimes == QLatin1String("00");
-    QString separateur = Global().SeparateurDecimal;
-    if (separateur.isEmpty())
-        separateur = QStringLiteral(",");
-    return (negatif && !zero ? QStringLiteral("-") : QString()) + grouper(entiers) + separateur + centimes +
-           Insecable + QChar(0x20AC);
+    return (negatif && !zero ? QStringLiteral("-") : QString()) + grouper(entiers) +
+           DateTexte::separateurDecimal() + centimes + Insecable + QChar(0x20AC);
 }
 
 QString texteMonnaie(const QVariant& montant) {

@@ -1,6 +1,6 @@
 #include "common/SaisieNumerique.h"
 
-#include "common/EtatGlobal.h"
+#include "common/DateTexte.h"
 
 namespace SaisieNumerique {
 
@@ -18,8 +18,8 @@ bool texteAccepte(const QString& texte, const QString& autres) {
 }
 
 QChar echangerSeparateur(QChar c) {
-    if ((c == u'.' || c == u',') && !Global().SeparateurDecimal.isEmpty())
-        return Global().SeparateurDecimal.at(0);
+    if (c == u'.' || c == u',')
+        return DateTexte::separateurDecimal().at(0);
     return c;
 }
 

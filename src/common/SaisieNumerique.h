@@ -15,7 +15,8 @@ inline const QString Chiffres = QStringLiteral("0123456789");
 bool toucheAcceptee(QChar c, const QString& autres = QString());
 // True when every character of a pasted or typed text passes toucheAcceptee.
 bool texteAccepte(const QString& texte, const QString& autres = QString());
-// "." and "," become SeparateurDecimal; every other character is returned as it is.
+// "." and "," become the decimal separator (DateTexte::separateurDecimal); every other character is returned
+// as it is.
 QChar echangerSeparateur(QChar c);
 // The same over a whole text.
 QString echangerSeparateurs(const QString& texte);

@@ -1,6 +1,7 @@
 #include "counter/ExportJournal.h"
 
 #include "common/ChampCSV.h"
+#include "common/DateTexte.h"
 #include "common/EchecEcriture.h"
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
@@ -32,12 +33,10 @@ const char* const ChampsRetour[] = {
 constexpr qsizetype TailleMorceau = 1 << 15;
 
 void ajouterDate(QString& ligne, const QDate& jour, const QTime& heure) {
-    ligne += jour.toString(QStringLiteral("dd/MM/yyyy"));
-    if (heure != QTime(0, 0))
-        ligne += heure.toString(QStringLiteral(" HH:mm:ss"));
+    ligne += DateTexte::ecrire(jour, heure);
 }
 
-void ajouterValeur(QString& ligne, const QVariant& v, TypeColonne type, const QString& separateur) {
+void ajouterValeur(QString& ligne, const QVariant& v, TypeColonne type) {
     if (v.isNull())
         return;
     switch (type) {
@@ -57,15 +56,7 @@ void ajouterValeur(QString& ligne, const QVariant& v, TypeColonne type, const QS
     }
     case TypeColonne::Monnaie:
     case TypeColonne::Reel: {
-        const double x = std::round(Valeurs::lireMonnaie(v) * 10000.0) / 10000.0;
-        QString t = QString::number(x == 0.0 ? 0.0 : x, 'f', 4);
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.'))
-            t.chop(1);
-        else
-            t.replace(u'.', separateur);
-        ligne += t;
+        ligne += DateTexte::ecrireDecimalCourt(Valeurs::lireMonnaie(v), 4);
         return;
     }
     case TypeColonne::Entier:
@@ -101,7 +92,6 @@ void ecrire(Connexion& connexion, const QString& fichier, QSqlQuery& requete, co
                                   EchecEcriture::message(sortie));
     const QList<TypeColonne> types = connexion.typesColonnes(requete);
     const qsizetype n = types.size();
-    const QString separateur = Global().SeparateurDecimal;
 
     QString texte;
     texte.reserve(TailleMorceau + 4096);
@@ -117,7 +107,7 @@ void ecrire(Connexion& connexion, const QString& fichier, QSqlQuery& requete, co
         for (qsizetype i = 0; i < n; ++i) {
             if (i > 0)
                 texte += u';';
-            ajouterValeur(texte, requete.value(static_cast<int>(i)), types[i], separateur);
+            ajouterValeur(texte, requete.value(static_cast<int>(i)), types[i]);
         }
         texte += QLatin1String("\r\n");
         if (texte.size() >= TailleMorceau)

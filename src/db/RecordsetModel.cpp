@@ -1,5 +1,6 @@
 #include "db/RecordsetModel.h"
 
+#include "common/DateTexte.h"
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
 #include "common/MODTranslate.h"
@@ -10,7 +11,6 @@
 #include "db/Valeurs.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <cmath>
 
 using Valeurs::TypeColonne;
@@ -31,25 +31,9 @@ QString texteMotif(const QVariant& valeur, const QString& motif) {
     return motif.left(debut) + (n == 0 ? QString() : QString::number(n)) + motif.mid(fin);
 }
 
-QString separateur() {
-    const QString s = Global().SeparateurDecimal;
-    return s.isEmpty() ? QStringLiteral(",") : s;
-}
-
 // A decimal without exponent: fixed decimals, or as many as the value needs.
 QString texteDecimal(double v, int decimales) {
-    if (!std::isfinite(v))
-        return QString();
-    QString t = QString::number(v, 'f', decimales >= 0 ? decimales : 10);
-    if (decimales < 0 && t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.'))
-            t.chop(1);
-    }
-    if (t == QLatin1String("-0"))
-        t = QStringLiteral("0");
-    return t.replace(u'.', separateur());
+    return decimales >= 0 ? DateTexte::ecrireDecimal(v, decimales) : DateTexte::ecrireDecimalCourt(v, 10);
 }
 
 bool estNumerique(RecordsetModel::Format f) {
@@ -312,9 +296,7 @@ QString RecordsetModel::texteAffiche(const QVariant& valeur) {
         return QString();
     switch (valeur.metaType().id()) {
     case QMetaType::QDateTime: {
-        const QDateTime d = valeur.toDateTime();
-        return d.time() == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy"))
-                                       : d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return DateTexte::ecrire(valeur.toDateTime());
     }
     case QMetaType::Double:
     case QMetaType::Float:
@@ -341,9 +323,9 @@ QString RecordsetModel::texteFormate(const QVariant& valeur, Format format, int 
     case Format::Monnaie:
         return Monnaie::texteMonnaie(valeur);
     case Format::Date:
-        return Valeurs::lireDate(valeur).toString(QStringLiteral("dd/MM/yyyy"));
+        return DateTexte::ecrire(Valeurs::lireDate(valeur).date());
     case Format::DateHeure:
-        return Valeurs::lireDate(valeur).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return DateTexte::ecrireAvecHeure(Valeurs::lireDate(valeur));
     case Format::Auto:
         break;
     }
@@ -469,33 +451,22 @@ bool RecordsetModel::lireSaisie(const QVariant& saisie, int colonne, QVariant* v
         return true;
     }
     if (numerique) {
-        // Typed with the state's separator (either separator accepted), maybe with groups and "€".
-        t.remove(QChar(0x20AC)).remove(QChar(0x00A0)).remove(u' ');
-        const QString sep = separateur();
-        if (sep != QLatin1String("."))
-            t.replace(sep, QStringLiteral("."));
-        t.replace(u',', u'.');
-        bool ok = false;
+        // Typed as any amount is, maybe with groups and "€".
         if (type == TypeColonne::Entier ||
             (f == Format::Entier && type != TypeColonne::Reel && type != TypeColonne::Monnaie)) {
-            const qlonglong n = QLocale::c().toLongLong(t, &ok);
-            *valeur = n;
-        } else {
-            const double d = QLocale::c().toDouble(t, &ok);
-            *valeur = d;
+            const DateTexte::Entier n = DateTexte::lireEntier(t);
+            *valeur = qlonglong(n.valeur);
+            return n.estNombre();
         }
-        return ok;
+        const DateTexte::Decimal d = DateTexte::lireDecimal(t);
+        *valeur = d.valeur;
+        return d.estNombre();
     }
     if (date) {
-        for (const QString& forme : {QStringLiteral("dd/MM/yyyy HH:mm:ss"),
-                                     QStringLiteral("dd/MM/yyyy HH:mm"), QStringLiteral("dd/MM/yyyy")}) {
-            const QDateTime d = QDateTime::fromString(t, forme);
-            if (d.isValid()) {
-                *valeur = d;
-                return true;
-            }
-        }
-        return false;
+        const QDateTime d = DateTexte::lireDateHeure(t);
+        if (d.isValid())
+            *valeur = d;
+        return d.isValid();
     }
     // A row typed as a whole takes its texts without the blanks around them: the original server's keys
     // ignored trailing blanks, ours would not.

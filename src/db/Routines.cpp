@@ -1,5 +1,6 @@
 #include "db/Routines.h"
 
+#include "common/DateTexte.h"
 #include "common/ErreurExecution.h"
 #include "common/MajBase.h"
 #include "db/Connexion.h"
@@ -14,15 +15,12 @@ namespace Routines {
 
 namespace {
 
-// A bound of EtatCA and EtatCAsite: a date, or the procedure's own text "dd/MM/yyyy HH:mm:ss" (or ISO text).
+// A bound of EtatCA and EtatCAsite: a date, or the procedure's own text, dd/MM/yyyy HH:mm:ss (or ISO text).
 QDateTime borneEtatCA(const QVariant& valeur) {
     if (valeur.metaType().id() == QMetaType::QString) {
-        const QString t = valeur.toString().trimmed();
-        for (const QString& format : {QStringLiteral("dd/MM/yyyy HH:mm:ss"), QStringLiteral("dd/MM/yyyy")}) {
-            const QDateTime d = QDateTime::fromString(t, format);
-            if (d.isValid())
-                return d;
-        }
+        const QDateTime d = DateTexte::lireDateHeure(valeur.toString());
+        if (d.isValid())
+            return d;
     }
     return Valeurs::lireDate(valeur);
 }

@@ -38,7 +38,7 @@ QString sqlEtatCA();
 // withdrawal merged. `lecture`, when given, runs inside the same transaction, which holds CA, so that two
 // reports built at once never read each other's rows. A failure rolls the whole routine back; a bound
 // that is no date is refused (ErreurExecution) before anything changes. Called by name, the bounds may
-// also be the procedure's texts "dd/MM/yyyy HH:mm:ss".
+// also be the procedure's texts, dd/MM/yyyy HH:mm:ss.
 void EtatCA(Connexion& connexion, const QDateTime& debut, const QDateTime& fin,
             const std::function<void()>& lecture = {});
 // EtatCA restricted to the lines of one site: those whose DetailVente.NomSite equals `site`, every letter

@@ -1,8 +1,8 @@
 #include "reports/ReportEngine.h"
 
+#include "common/DateTexte.h"
 #include "common/Ean13.h"
 #include "common/ErreurExecution.h"
-#include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
 #include "common/Monnaie.h"
 #include "db/Valeurs.h"
@@ -32,14 +32,6 @@ bool isNumberOrFlag(const QVariant& v) {
 
 bool isNull(const QVariant& v) {
     return !v.isValid() || v.isNull();
-}
-
-QString withSeparator(QString number) {
-    const QString separator =
-        Global().SeparateurDecimal.isEmpty() ? QStringLiteral(",") : Global().SeparateurDecimal;
-    if (number.startsWith(u'-') && number.count(u'0') + number.count(u'.') == number.size() - 1)
-        number.remove(0, 1); // no "-0,00"
-    return number.replace(u'.', separator);
 }
 
 // Three-way comparison of two values of a row, as SQL compares them: false in *comparable when either is
@@ -1059,7 +1051,7 @@ void Engine::runLabels(const std::vector<int>& rows) {
 }
 
 ReportDocument Engine::run() {
-    m_printDate = FnWendrox::Maintenant().toString(QStringLiteral("dd/MM/yyyy"));
+    m_printDate = DateTexte::ecrire(FnWendrox::Maintenant().date());
     m_doc.setPage(m_d.pageSize * ReportDocument::TwipsPerMm, m_d.landscape);
     compile();
     m_left = static_cast<float>(m_d.margins.left() * ReportDocument::TwipsPerMm);
@@ -1099,9 +1091,9 @@ QString formatValue(const QVariant& value, ReportFormat format, int decimals) {
     switch (format) {
     case ReportFormat::Text:
         if (value.metaType().id() == QMetaType::QDateTime)
-            return Valeurs::lireDate(value).toString(QStringLiteral("dd/MM/yyyy"));
+            return DateTexte::ecrire(Valeurs::lireDate(value).date());
         if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
-            return withSeparator(QString::number(value.toDouble(), 'g', 15));
+            return DateTexte::ecrireNombre(value.toDouble());
         return value.toString();
     case ReportFormat::Integer: {
         bool ok = false;
@@ -1120,17 +1112,17 @@ QString formatValue(const QVariant& value, ReportFormat format, int decimals) {
         const double d = value.toDouble(&ok);
         if (!ok || !std::isfinite(d))
             return QString();
-        return withSeparator(QString::number(d, 'f', decimals));
+        return DateTexte::ecrireDecimal(d, decimals);
     }
     case ReportFormat::Money:
         return Monnaie::texteMonnaie(value);
     case ReportFormat::Date: {
         const QDateTime d = Valeurs::lireDate(value);
-        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        return DateTexte::ecrire(d.date());
     }
     case ReportFormat::DateTime: {
         const QDateTime d = Valeurs::lireDate(value);
-        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+        return DateTexte::ecrireAvecHeure(d);
     }
     }
     return QString();

@@ -1,7 +1,7 @@
 #include "staff/ClasseurXls.h"
 
+#include "common/DateTexte.h"
 #include "common/ErreurExecution.h"
-#include "common/EtatGlobal.h"
 #include "staff/ReponseClasseur.h"
 
 #include <QCoreApplication>
@@ -548,21 +548,14 @@ QString ClasseurXls::texte(const QVariant& valeur) {
     case QMetaType::Float:
     case QMetaType::Int:
     case QMetaType::LongLong: {
-        const double d = valeur.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d))
-            return d == 0 ? QStringLiteral("0") : QString::number(d, 'f', 0);
-        QString s = QString::number(d, 'G', 15);
-        return s.replace(QLatin1Char('.'), Global().SeparateurDecimal);
+        return DateTexte::ecrireNombreClasseur(valeur.toDouble());
     }
     case QMetaType::Bool:
         return valeur.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::QDateTime: {
-        const QDateTime t = valeur.toDateTime();
-        return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("dd/MM/yyyy"))
-                                       : t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
+    case QMetaType::QDateTime:
+        return DateTexte::ecrire(valeur.toDateTime());
     case QMetaType::QDate:
-        return valeur.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return DateTexte::ecrire(valeur.toDate());
     case QMetaType::QTime:
         return valeur.toTime().toString(QStringLiteral("HH:mm:ss"));
     default:

@@ -1,10 +1,10 @@
 #include "staff/PlagesHoraires.h"
 
+#include "common/DateTexte.h"
 #include "common/MajBase.h"
 #include "db/Connexion.h"
 #include "db/Valeurs.h"
 
-#include <QLocale>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -30,7 +30,7 @@ QTime LireHeure(const QString& texte) {
 
 QString NomJour(int noJour) {
     // Qt counts Monday as 1 and Sunday as 7.
-    return QLocale().dayName(noJour == 1 ? 7 : noJour - 1, QLocale::LongFormat);
+    return DateTexte::nomJour(noJour == 1 ? 7 : noJour - 1);
 }
 
 namespace {

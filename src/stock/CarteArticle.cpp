@@ -1,29 +1,19 @@
 #include "stock/CarteArticle.h"
 
-#include "common/EtatGlobal.h"
+#include "common/DateTexte.h"
+#include "common/Monnaie.h"
 #include "db/RecordsetModel.h"
 
-#include <QLocale>
 #include <cmath>
-#include <cstdlib>
 
 namespace CarteArticle {
 
 namespace {
 
-// A number typed or shown in a box: "." or the workstation's separator as the decimal point.
+// A number typed or shown in a box, read as every typed amount is.
 std::optional<double> nombre(const QString& texte) {
-    QString t = texte.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    const QString sep = Global().SeparateurDecimal;
-    if (!sep.isEmpty() && sep != QLatin1String("."))
-        t.replace(sep, QStringLiteral("."));
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    const DateTexte::Decimal lu = DateTexte::lireDecimal(texte);
+    return lu.estNombre() ? std::optional<double>(lu.valeur) : std::nullopt;
 }
 
 std::optional<double> nombre(const QVariant& valeur) {
@@ -36,20 +26,11 @@ std::optional<double> nombre(const QVariant& valeur) {
     return v;
 }
 
-// Rounded to the cent, half away from zero, from the amount at 4 decimals (as a money value holds it).
+// Rounded to the cent as amounts are shown; nothing for an amount beyond what a money value holds.
 std::optional<double> auCentime(double v) {
     if (!std::isfinite(v) || std::fabs(v) >= 9.0e14)
         return std::nullopt;
-    const qint64 dixMilliemes = std::llround(v * 10000.0);
-    const qint64 centimes = (std::abs(dixMilliemes) + 50) / 100;
-    return (dixMilliemes < 0 ? -centimes : centimes) / 100.0;
-}
-
-QString deuxDecimales(double v) {
-    QString t = QString::number(v, 'f', 2);
-    if (t == QLatin1String("-0.00"))
-        t = QStringLiteral("0.00");
-    return t.replace(u'.', Global().SeparateurDecimal);
+    return Monnaie::arrondiMonnaie(v);
 }
 
 } // namespace
@@ -97,7 +78,7 @@ Prix prixApresSaisie(BoxQuittee box, const QString& unitaire, const QString& paq
         const double entier = n ? std::nearbyint(*n) : 0;
         if (p && entier != 0)
             if (const std::optional<double> u = auCentime(*p / entier))
-                r.unitaire = deuxDecimales(*u);
+                r.unitaire = DateTexte::ecrireDecimal(*u, 2);
         break;
     }
     case BoxQuittee::PrixUnitaire: {

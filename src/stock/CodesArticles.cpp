@@ -1,8 +1,8 @@
 #include "stock/CodesArticles.h"
 
+#include "common/DateTexte.h"
 #include "db/Connexion.h"
 
-#include <QLocale>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -16,13 +16,10 @@ constexpr qint64 PlusGrandCode = 2147483647;
 } // namespace
 
 std::optional<int> lireNombreCodes(const QString& texte) {
-    QString t = texte.trimmed();
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double n = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(n) || n > MaximumCodes)
+    const DateTexte::Decimal lu = DateTexte::lireDecimal(texte);
+    if (!lu.estNombre() || lu.valeur > MaximumCodes)
         return std::nullopt;
-    return n < 1 ? 0 : static_cast<int>(std::floor(n));
+    return lu.valeur < 1 ? 0 : static_cast<int>(std::floor(lu.valeur));
 }
 
 int creerCodes(Connexion& connexion, int n) {

@@ -1,12 +1,11 @@
 #include "stock/EditionArticle.h"
 
+#include "common/DateTexte.h"
 #include "common/ErreurExecution.h"
-#include "common/EtatGlobal.h"
 #include "db/Connexion.h"
 #include "db/Valeurs.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QSqlQuery>
 #include <QStringList>
 #include <cmath>
@@ -66,27 +65,14 @@ Entier lireEntier(const QString& texte, qint64 minimum, qint64 maximum) {
 }
 
 Montant lireMontant(const QString& texte) {
-    QString t = texte.trimmed();
-    if (t.isEmpty())
+    const DateTexte::Decimal lu = DateTexte::lireDecimal(texte);
+    if (lu.etat == DateTexte::Decimal::Etat::Vide)
         return {};
-    const QString sep = Global().SeparateurDecimal;
-    if (!sep.isEmpty() && sep != QLatin1String("."))
-        t.replace(sep, QStringLiteral("."));
-    QStringView corps = t.startsWith(u'-') ? QStringView(t).mid(1) : QStringView(t);
-    const qsizetype point = corps.indexOf(u'.');
-    const QStringView entiers = point < 0 ? corps : corps.left(point);
-    const QStringView decimales = point < 0 ? QStringView() : corps.mid(point + 1);
-    // "12", "12.5", ".5" and "12." are amounts; a second point or any other character is not.
-    if ((entiers.isEmpty() && decimales.isEmpty()) || (!entiers.isEmpty() && !chiffres(entiers)) ||
-        (!decimales.isEmpty() && !chiffres(decimales)))
+    if (!lu.estNombre())
         return {0, EtatSaisie::PasUnNombre};
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        return {0, EtatSaisie::PasUnNombre};
-    if (std::fabs(v) >= PlusGrandMontant)
+    if (std::fabs(lu.valeur) >= PlusGrandMontant)
         return {0, EtatSaisie::HorsLimites};
-    return {v, EtatSaisie::Valide};
+    return {lu.valeur, EtatSaisie::Valide};
 }
 
 Enregistrement enregistrerArticle(Connexion& connexion, qint64 referenceCourante, const FicheArticle& fiche,

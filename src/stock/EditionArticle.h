@@ -29,8 +29,7 @@ struct Montant {
 };
 // A whole number: an optional leading "-" and digits, within [minimum, maximum].
 Entier lireEntier(const QString& texte, qint64 minimum, qint64 maximum);
-// An amount: digits with one decimal point ("." or the workstation's separator), an optional leading
-// "-", within what a money column holds.
+// An amount as any typed amount is read (DateTexte::lireDecimal), within what a money column holds.
 Montant lireMontant(const QString& texte);
 
 // The card as it is saved. A list without a chosen line leaves its field as it was (nullopt).

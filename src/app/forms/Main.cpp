@@ -6,6 +6,7 @@
 #include "app/forms/FrmChoixBD.h"
 #include "app/forms/FrmPrincipal.h"
 #include "common/ChaineConnexion.h"
+#include "common/DateTexte.h"
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
@@ -17,7 +18,6 @@
 #include "common/forms/TraductionsQt.h"
 
 #include <QDir>
-#include <QLocale>
 #include <memory>
 
 namespace {
@@ -43,7 +43,7 @@ bool lireOption(const QString& section, const QString& cle, const QString& defau
 void lireParametres() {
     EtatGlobal& g = Global();
     const QString dossier = FnWendrox::CheminApplication();
-    g.SeparateurDecimal = QLocale::system().decimalPoint();
+    g.SeparateurDecimal = DateTexte::separateurRegional();
 
     g.CheminImage = lireTexte(kSectionBase, QStringLiteral("Chemin Image"), QString());
     if (g.CheminImage.isEmpty())

@@ -16,10 +16,6 @@ QDateTime debutDeJour(const QDate& d) {
     return QDateTime(d, QTime(0, 0));
 }
 
-QDate lireDate(const QString& texte) {
-    return QDate::fromString(texte.trimmed(), QStringLiteral("dd/MM/yyyy"));
-}
-
 } // namespace
 
 Calendrier::Calendrier(QWidget* parent)
@@ -152,8 +148,8 @@ void Calendrier::calendar1_SelChange() {
 }
 
 void Calendrier::compterJours() {
-    const QDate debut = lireDate(Text1->text());
-    const QDate fin = lireDate(Text2->text());
+    const QDate debut = DateTexte::lire(Text1->text());
+    const QDate fin = DateTexte::lire(Text2->text());
     if (!debut.isValid() || !fin.isValid()) {
         Label2[0]->clear();
         return;

@@ -1,6 +1,7 @@
 #include "machines/forms/FrmConfigMachine.h"
 
 #include "common/Conversions.h"
+#include "common/DateTexte.h"
 #include "common/ErreurExecution.h"
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
@@ -12,7 +13,6 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -45,9 +45,7 @@ constexpr quint32 Magenta = 0xFF00FF;    // the special row of a model 8
 constexpr quint32 FondFixe = 0x8000000F; // the button face of the caption row and column
 
 bool estNombre(const QString& texte) {
-    bool ok = false;
-    QLocale::c().toDouble(QString(texte).replace(u',', u'.'), &ok);
-    return ok;
+    return DateTexte::lireDecimal(texte).estNombre();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "staff/forms/FenSites.h"
 
 #include "common/Conversions.h"
+#include "common/DateTexte.h"
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
 #include "common/MajBase.h"
@@ -37,7 +38,6 @@ namespace {
 // Message-box style of the form's errors: Cancel, Try Again, Continue with the exclamation icon; the
 // answer changes nothing.
 constexpr int StyleErreur = StyleMessage::CancelTryContinue | StyleMessage::Exclamation;
-const char* const FormatPeriode = "dd/MM/yyyy";
 
 QTableView* grille(const QString& nom, RecordsetModel* modele, QWidget* parent) {
     auto* g = new QTableView(parent);
@@ -428,8 +428,8 @@ void FenSites::CmdDel_Click() {
 }
 
 bool FenSites::CreerEtatCAparSite(Connexion& c, const std::function<void()>& lecture) {
-    const QDate debut = QDate::fromString(DebutPeriode, QLatin1String(FormatPeriode));
-    const QDate fin = QDate::fromString(FinPeriode, QLatin1String(FormatPeriode));
+    const QDate debut = DateTexte::lire(DebutPeriode);
+    const QDate fin = DateTexte::lire(FinPeriode);
     // A period that is no period has no operations.
     if (!debut.isValid() || !fin.isValid() || fin < debut)
         return false;
@@ -453,7 +453,7 @@ void FenSites::CmdConsoParSite_Click() {
     if (DebutPeriode.isEmpty()) {
         const QDate aujourdhui = QDate::currentDate();
         DebutPeriode = QStringLiteral("01/01/") + QString::number(aujourdhui.year());
-        FinPeriode = aujourdhui.toString(QLatin1String(FormatPeriode));
+        FinPeriode = DateTexte::ecrire(aujourdhui);
     }
     const FenCompteRendu::BoitesPeriode periode = FenCompteRendu::periode();
     periode.TextDebut->setText(DebutPeriode);
@@ -482,8 +482,8 @@ void FenSites::CmdConsoParSite_Click() {
 
 void FenSites::CmdPeriode_Click() {
     Instance<Calendrier>().ShowModal();
-    DebutPeriode = Global().DateDebut.date().toString(QLatin1String(FormatPeriode));
-    FinPeriode = Global().DateFin.date().toString(QLatin1String(FormatPeriode));
+    DebutPeriode = DateTexte::ecrire(Global().DateDebut.date());
+    FinPeriode = DateTexte::ecrire(Global().DateFin.date());
     CmdConsoParSite_Click();
 }
 

@@ -2,6 +2,7 @@
 // profile under the card with the size warning, and the consumption report of the current employee.
 #include "staff/forms/FrmUtilisateur.h"
 
+#include "common/DateTexte.h"
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
 #include "common/MODTranslate.h"
@@ -26,8 +27,6 @@
 #include <QToolButton>
 
 namespace {
-
-const char* const FormatPeriode = "dd/MM/yyyy";
 
 // Column 0 holds the line's key, out of sight, so that the grid's caption keys 1 to 5 land on their
 // columns.
@@ -174,7 +173,7 @@ void FrmUtilisateur::CmdConso_Click() {
     if (DebutPeriode.isEmpty()) {
         const QDate aujourdhui = QDate::currentDate();
         DebutPeriode = QStringLiteral("01/01/") + QString::number(aujourdhui.year());
-        FinPeriode = aujourdhui.toString(QLatin1String(FormatPeriode));
+        FinPeriode = DateTexte::ecrire(aujourdhui);
     }
     struct FinSablier {
         ~FinSablier() { FormBase::Sablier(false); }
@@ -187,8 +186,8 @@ void FrmUtilisateur::CmdConso_Click() {
         ConsoSalarie::DemandeConso demande;
         demande.nom = nom;
         demande.prenom = prenom;
-        demande.debut = Valeurs::debutPeriode(QDate::fromString(DebutPeriode, QLatin1String(FormatPeriode)));
-        demande.fin = Valeurs::finPeriode(QDate::fromString(FinPeriode, QLatin1String(FormatPeriode)));
+        demande.debut = Valeurs::debutPeriode(DateTexte::lire(DebutPeriode));
+        demande.fin = Valeurs::finPeriode(DateTexte::lire(FinPeriode));
         demande.versionGSM = g.OptionVersionGSM;
         // A failure of the builder is logged here and shown by the viewer; CA is then as it was.
         OptionsEtat options;
@@ -215,7 +214,7 @@ void FrmUtilisateur::CmdConso_Click() {
 void FrmUtilisateur::CmdPeriode_Click() {
     Instance<Calendrier>().ShowModal();
     const EtatGlobal& g = Global();
-    DebutPeriode = g.DateDebut.date().toString(QLatin1String(FormatPeriode));
-    FinPeriode = g.DateFin.date().toString(QLatin1String(FormatPeriode));
+    DebutPeriode = DateTexte::ecrire(g.DateDebut.date());
+    FinPeriode = DateTexte::ecrire(g.DateFin.date());
     CmdConso_Click();
 }

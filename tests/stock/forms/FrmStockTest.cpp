@@ -1,6 +1,7 @@
 #include "stock/forms/FrmStock.h"
 #include "BaseDeTest.h"
 #include "app/forms/RegistreMenu.h"
+#include "common/DateTexte.h"
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
 #include "common/MODTranslate.h"
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -1218,4 +1220,52 @@ TEST_P(FrmStockTest, AlertsAndArticleHistory) {
     DetruireInstance<FenCrystalRep>();
     DetruireInstance<FenCompteRendu>();
     DetruireInstance<Calendrier>();
+}
+
+// A workstation whose environment names no locale (LANG=C.UTF-8, a service, a container) shows amounts
+// the French way; one that names English shows them with "."; and a typed amount reaches a grid's money
+// cell as it reaches the card.
+TEST_P(FrmStockTest, AmountsFollowTheWorkstationsRegionalSettings) {
+    const QByteArray lcAll = qgetenv("LC_ALL"), lang = qgetenv("LANG");
+    const bool avecLcAll = qEnvironmentVariableIsSet("LC_ALL"), avecLang = qEnvironmentVariableIsSet("LANG");
+    const auto remettre = qScopeGuard([&] {
+        avecLcAll ? qputenv("LC_ALL", lcAll) : qunsetenv("LC_ALL");
+        avecLang ? qputenv("LANG", lang) : qunsetenv("LANG");
+    });
+    qunsetenv("LC_ALL");
+    qputenv("LANG", "C.UTF-8");
+    Global().SeparateurDecimal = DateTexte::separateurRegional(); // as the start does
+    Article a{1001, 1};
+    a.prixUnit = 145.35;
+    ajouter(a);
+    ouvrir();
+    RecordsetModel* m = f->ModeleStock;
+    EXPECT_EQ(m->data(m->index(0, 6)).toString(), QStringLiteral("145,35\u00a0€"));
+    f->OptionFiche->click();
+    EXPECT_EQ(texte(7), QStringLiteral("145,35"));
+    if (const QString dossier = qEnvironmentVariable("DORVANE_CAPTURES"); !dossier.isEmpty())
+        f->grab().save(QDir(dossier).filePath(QStringLiteral("fiche-article.png")));
+
+    // Typed in a grid's money cell: the same reading as the card's.
+    Recordset rs;
+    rs.Open(cnx(), QStringLiteral("ArticleEnStock"));
+    RecordsetModel grille(&rs);
+    grille.setModifiable(true);
+    const QModelIndex prix = grille.index(0, rs.FieldIndex(QStringLiteral("PrixAchatUnit")));
+    for (const auto& [saisie, attendu] : {std::pair("1,500", 1.5), std::pair("1 500,25 €", 1500.25)}) {
+        EXPECT_TRUE(grille.setData(prix, QString::fromUtf8(saisie))) << saisie;
+        EXPECT_DOUBLE_EQ(Valeurs::lireMonnaie(champ(1001, "PrixAchatUnit")), attendu) << saisie;
+    }
+    for (const char* refuse : {"1,2,3", "abc"}) {
+        dialogues.attendreMessageContenant(QStringLiteral("Valeur incorrecte"));
+        EXPECT_FALSE(grille.setData(prix, QString::fromLatin1(refuse))) << refuse;
+    }
+    EXPECT_DOUBLE_EQ(Valeurs::lireMonnaie(champ(1001, "PrixAchatUnit")), 1500.25);
+    rs.Close();
+
+    qputenv("LC_ALL", "en_GB.UTF-8");
+    Global().SeparateurDecimal = DateTexte::separateurRegional();
+    cnx().executer(QStringLiteral("UPDATE ArticleEnStock SET PrixAchatUnit = 145.35"));
+    reactiver();
+    EXPECT_EQ(m->data(m->index(0, 6)).toString(), QStringLiteral("145.35\u00a0€"));
 }
