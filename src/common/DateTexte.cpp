@@ -138,10 +138,6 @@ QString ecrireDecimal(double valeur, int decimales) {
 QString ecrireDecimalCourt(double valeur, int decimalesMax) {
     if (!std::isfinite(valeur))
         return QString();
-    // Half away from zero at the last place kept, while the value still has digits there.
-    const double echelle = std::pow(10.0, decimalesMax);
-    if (std::fabs(valeur * echelle) < 9007199254740992.0)
-        valeur = std::round(valeur * echelle) / echelle;
     QString t = QString::number(valeur, 'f', decimalesMax);
     if (t.contains(u'.')) {
         while (t.endsWith(u'0'))
@@ -150,6 +146,11 @@ QString ecrireDecimalCourt(double valeur, int decimalesMax) {
             t.chop(1);
     }
     return avecSeparateur(t);
+}
+
+QString ecrireColonneCSV(double valeur) {
+    const double arrondi = std::round(valeur * 10000.0) / 10000.0;
+    return ecrireDecimalCourt(std::isfinite(arrondi) ? arrondi : valeur, 4);
 }
 
 QString ecrireNombre(double valeur) {

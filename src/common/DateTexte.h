@@ -64,9 +64,12 @@ Entier lireEntier(const QString& texte);
 QString separateurDecimal();
 // Exactly `decimales` decimals (the value rounded as the digits of the double give it); never "-0,00".
 QString ecrireDecimal(double valeur, int decimales);
-// At most `decimalesMax` decimals, rounded half away from zero at that place, trailing zeros and a bare
-// mark dropped: 12.5 gives "12,5", 12 gives "12", 0.00004 with 4 gives "0". Never "-0".
+// At most `decimalesMax` decimals (rounded as the digits of the double give them), trailing zeros and a
+// bare mark dropped: 12.5 gives "12,5", 12 gives "12", 0.00004 with 4 gives "0". Never "-0".
 QString ecrireDecimalCourt(double valeur, int decimalesMax);
+// A decimal column of the semicolon-separated exports: rounded half away from zero at the fourth
+// decimal, then as ecrireDecimalCourt with 4.
+QString ecrireColonneCSV(double valeur);
 // A number as the text conversion of a value gives it: 15 significant digits, an exponent for the very
 // large and the very small ("1e+20"). Never "-0".
 QString ecrireNombre(double valeur);

@@ -56,7 +56,7 @@ void ajouterValeur(QString& ligne, const QVariant& v, TypeColonne type) {
     }
     case TypeColonne::Monnaie:
     case TypeColonne::Reel: {
-        ligne += DateTexte::ecrireDecimalCourt(Valeurs::lireMonnaie(v), 4);
+        ligne += DateTexte::ecrireColonneCSV(Valeurs::lireMonnaie(v));
         return;
     }
     case TypeColonne::Entier:

@@ -111,7 +111,7 @@ TEST(DateTexte, TypedAmountsReadAlikeEverywhere) {
 TEST(DateTexte, WrittenNumbersAndDates) {
     {
         Separateur s{QString()};
-        EXPECT_EQ(DateTexte::ecrireDecimalCourt(12.5, 4), QStringLiteral("12,5"));
+        EXPECT_EQ(DateTexte::ecrireColonneCSV(12.5), QStringLiteral("12,5"));
         EXPECT_EQ(Monnaie::texteMonnaie(145.35), QStringLiteral("145,35\u00a0€"));
         EXPECT_EQ(FonctionUtilitaires::ConvertNullStr(0.25), QStringLiteral("0,25"));
         EXPECT_EQ(CarteArticle::prixApresSaisie(CarteArticle::BoxQuittee::ParPaquet, {}, QStringLiteral("10"),
@@ -125,10 +125,12 @@ TEST(DateTexte, WrittenNumbersAndDates) {
         const char* attendu;
     } cas[] = {
         // The journal's columns: 4 decimals at most, rounded half away from zero, no bare mark.
-        {DateTexte::ecrireDecimalCourt(12.0, 4), "12"},
-        {DateTexte::ecrireDecimalCourt(-2.5, 0), "-3"},
-        {DateTexte::ecrireDecimalCourt(-0.00004, 4), "0"},
-        {DateTexte::ecrireDecimalCourt(1234567.125, 4), "1234567.125"},
+        {DateTexte::ecrireColonneCSV(12.0), "12"},
+        {DateTexte::ecrireColonneCSV(-0.00125), "-0.0013"},
+        {DateTexte::ecrireColonneCSV(-0.00004), "0"},
+        {DateTexte::ecrireColonneCSV(1234567.125), "1234567.125"},
+        // The grids: as many decimals as the value needs, up to ten.
+        {DateTexte::ecrireDecimalCourt(0.1 + 0.2, 10), "0.3"},
         // A report's fixed decimals.
         {DateTexte::ecrireDecimal(-0.001, 2), "0.00"},
         // The text conversion, and the spreadsheet cells.
