@@ -1,4 +1,5 @@
 #include "support/EcransDeTest.h"
+#include "support/ReglagesRegionauxDeTest.h"
 
 #include <QApplication>
 #include <QTemporaryFile>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
             plateforme += ":configfile=" + configuration.fileName().toLocal8Bit();
         qputenv("QT_QPA_PLATFORM", plateforme);
     }
+    reglagesRegionauxDeTest();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

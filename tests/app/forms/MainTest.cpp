@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -94,6 +95,20 @@ TEST_F(MainTest, ParametresAbsentsDonnentLesDefauts) {
     EXPECT_NE(Global().NoProfilIllimite, 83);
     EXPECT_TRUE(Global().OptionLienSiteService);
     EXPECT_EQ(Global().LongeurCodeArticle, 2);
+}
+
+// The decimal separator comes from the workstation's regional settings: French when the environment
+// names no locale (the tests' own environment), English ones where LC_ALL names them.
+TEST_F(MainTest, SeparateurDesReglagesRegionaux) {
+    Global().SeparateurDecimal.clear();
+    ASSERT_FALSE(Main().has_value());
+    EXPECT_EQ(Global().SeparateurDecimal, QStringLiteral(","));
+    TearDown();
+    SetUp();
+    qputenv("LC_ALL", "en_GB.UTF-8");
+    const auto remettre = qScopeGuard([] { qunsetenv("LC_ALL"); });
+    ASSERT_FALSE(Main().has_value());
+    EXPECT_EQ(Global().SeparateurDecimal, QStringLiteral("."));
 }
 
 TEST_F(MainTest, MultiBaseDeuxiemeBoutonPrendAutomat1) {
