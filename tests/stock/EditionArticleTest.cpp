@@ -40,7 +40,9 @@ TEST(EditionArticle, TypedNumbersAndRecomputedPrices) {
     EXPECT_EQ(lireEntier(QStringLiteral("99999999999999999999"), 0, 9).etat, EtatSaisie::HorsLimites);
     EXPECT_DOUBLE_EQ(lireMontant(QStringLiteral("12.5")).valeur, 12.5);
     EXPECT_DOUBLE_EQ(lireMontant(QStringLiteral("-,5")).valeur, -0.5);
-    for (const char* refuse : {"1,2,3", "1e5", ",", "1 000"})
+    EXPECT_DOUBLE_EQ(lireMontant(QStringLiteral("1 000")).valeur,
+                     1000); // blanks of the groups, as everywhere
+    for (const char* refuse : {"1,2,3", "1e5", ","})
         EXPECT_EQ(lireMontant(QString::fromLatin1(refuse)).etat, EtatSaisie::PasUnNombre) << refuse;
     EXPECT_EQ(lireMontant(QStringLiteral("1000000000000000")).etat, EtatSaisie::HorsLimites);
 
