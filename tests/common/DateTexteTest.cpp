@@ -6,8 +6,8 @@
 #include "stock/CarteArticle.h"
 #include "stock/CodesArticles.h"
 #include "stock/EditionArticle.h"
+#include "support/ReglagesRegionauxDeTest.h"
 
-#include <QByteArray>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -20,26 +20,6 @@ struct Separateur {
     }
     ~Separateur() { Global().SeparateurDecimal = avant; }
     QString avant;
-};
-
-// The locale variables for one test, put back after it.
-struct Environnement {
-    Environnement() {
-        for (const char* v : Variables)
-            avant.push_back(qEnvironmentVariableIsSet(v) ? std::optional(qgetenv(v)) : std::nullopt);
-    }
-    ~Environnement() {
-        for (size_t i = 0; i < std::size(Variables); ++i)
-            avant[i] ? qputenv(Variables[i], *avant[i]) : qunsetenv(Variables[i]);
-    }
-    // Sets the four variables: a null pointer unsets one.
-    void poser(const char* lcAll, const char* lcNumeric, const char* lcTime, const char* lang) {
-        const char* valeurs[] = {lcAll, lcNumeric, lcTime, lang};
-        for (size_t i = 0; i < std::size(Variables); ++i)
-            valeurs[i] ? qputenv(Variables[i], valeurs[i]) : qunsetenv(Variables[i]);
-    }
-    static constexpr const char* Variables[] = {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LANG"};
-    std::vector<std::optional<QByteArray>> avant;
 };
 
 constexpr double Vide = -999; // the expected value of a box left empty
@@ -158,7 +138,7 @@ TEST(DateTexte, WrittenNumbersAndDates) {
 // The regional settings: LC_ALL, else the category's own variable, else LANG; the C and POSIX locales
 // name none, and none is French.
 TEST(DateTexte, RegionalSettingsNameTheSeparatorAndTheDays) {
-    Environnement env;
+    VariablesLocale env;
     const auto reglages = [] {
         return DateTexte::separateurRegional() + u' ' + DateTexte::nomJour(1) + u' ' + DateTexte::nomJour(7);
     };

@@ -3,12 +3,12 @@
 #include "Version.h"
 #include "app/forms/FrmChoixBD.h"
 #include "common/forms/FormBase.h"
+#include "support/ReglagesRegionauxDeTest.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
-#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -105,8 +105,8 @@ TEST_F(MainTest, SeparateurDesReglagesRegionaux) {
     EXPECT_EQ(Global().SeparateurDecimal, QStringLiteral(","));
     TearDown();
     SetUp();
-    qputenv("LC_ALL", "en_GB.UTF-8");
-    const auto remettre = qScopeGuard([] { qunsetenv("LC_ALL"); });
+    VariablesLocale env;
+    env.poser("en_GB.UTF-8", nullptr, nullptr, "C.UTF-8");
     ASSERT_FALSE(Main().has_value());
     EXPECT_EQ(Global().SeparateurDecimal, QStringLiteral("."));
 }

@@ -17,6 +17,7 @@
 #include "support/CouvertureLangues.h"
 #include "support/EcransDeTest.h"
 #include "support/OrdreFrancais.h"
+#include "support/ReglagesRegionauxDeTest.h"
 #include "support/ServiceDialogueScripte.h"
 #include "support/ServiceSessionScripte.h"
 
@@ -32,7 +33,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -1226,14 +1226,8 @@ TEST_P(FrmStockTest, AlertsAndArticleHistory) {
 // the French way; one that names English shows them with "."; and a typed amount reaches a grid's money
 // cell as it reaches the card.
 TEST_P(FrmStockTest, AmountsFollowTheWorkstationsRegionalSettings) {
-    const QByteArray lcAll = qgetenv("LC_ALL"), lang = qgetenv("LANG");
-    const bool avecLcAll = qEnvironmentVariableIsSet("LC_ALL"), avecLang = qEnvironmentVariableIsSet("LANG");
-    const auto remettre = qScopeGuard([&] {
-        avecLcAll ? qputenv("LC_ALL", lcAll) : qunsetenv("LC_ALL");
-        avecLang ? qputenv("LANG", lang) : qunsetenv("LANG");
-    });
-    qunsetenv("LC_ALL");
-    qputenv("LANG", "C.UTF-8");
+    VariablesLocale env;
+    env.poser(nullptr, nullptr, nullptr, "C.UTF-8");
     Global().SeparateurDecimal = DateTexte::separateurRegional(); // as the start does
     Article a{1001, 1};
     a.prixUnit = 145.35;
@@ -1263,7 +1257,7 @@ TEST_P(FrmStockTest, AmountsFollowTheWorkstationsRegionalSettings) {
     EXPECT_DOUBLE_EQ(Valeurs::lireMonnaie(champ(1001, "PrixAchatUnit")), 1500.25);
     rs.Close();
 
-    qputenv("LC_ALL", "en_GB.UTF-8");
+    env.poser("en_GB.UTF-8", nullptr, nullptr, "C.UTF-8");
     Global().SeparateurDecimal = DateTexte::separateurRegional();
     cnx().executer(QStringLiteral("UPDATE ArticleEnStock SET PrixAchatUnit = 145.35"));
     reactiver();
