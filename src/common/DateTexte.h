@@ -73,10 +73,10 @@ QString ecrireColonneCSV(double valeur);
 // A number as the text conversion of a value gives it: 15 significant digits, an exponent for the very
 // large and the very small ("1e+20"). Never "-0".
 QString ecrireNombre(double valeur);
-// The spreadsheet exports' cells: a whole number as all its digits ("1000000000000000"), any other as
-// ecrireNombre with its exponent in upper case ("1,5E-05").
+// A number cell of a workbook read as text: a whole number as all its digits ("1000000000000000"), any
+// other as ecrireNombre with its exponent in upper case ("1,5E-05").
 QString ecrireNombreClasseur(double valeur);
-// Amounts in euros have their own form, beside this one: Monnaie.
+// Amounts in euros have their own form (groups, two decimals, "€"), in Monnaie, with this separator.
 
 // --- The workstation's regional settings ------------------------------------------------------------------
 

@@ -295,9 +295,8 @@ QString RecordsetModel::texteAffiche(const QVariant& valeur) {
     if (valeur.isNull() || !valeur.isValid())
         return QString();
     switch (valeur.metaType().id()) {
-    case QMetaType::QDateTime: {
+    case QMetaType::QDateTime:
         return DateTexte::ecrire(valeur.toDateTime());
-    }
     case QMetaType::Double:
     case QMetaType::Float:
         return texteDecimal(valeur.toDouble(), -1);
