@@ -525,6 +525,14 @@ bool FormBase::event(QEvent* e) {
         });
         return r;
     }
+    if (e->type() == QEvent::LayoutRequest && isWindow() && isVisible()) {
+        // A caption changed after the fit (a translation, a page count) reaches the form's layout here,
+        // through its controls' own layouts, one pass of the event loop each: a form it grows past the
+        // area is fitted again.
+        const bool r = QWidget::event(e);
+        ajusterALEcran(false);
+        return r;
+    }
     return QWidget::event(e);
 }
 
