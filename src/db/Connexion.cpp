@@ -807,20 +807,19 @@ bool LectureEnFlux::suivantHorsFlux() {
 void LectureEnFlux::finir() {
     if (!m_requete)
         return;
-    const QSqlError erreur = m_requete->lastError();
+    // Taken before finish(), which forgets it.
+    const bool echec = m_requete->lastError().isValid();
+    QString texte = Connexion::texteErreur(*m_requete);
     m_requete->finish();
+    m_requete.reset();
     Connexion* c = m_connexion;
     if (c)
         std::erase(c->m_flux, this);
     m_connexion = nullptr;
-    if (!erreur.isValid()) {
-        m_requete.reset();
+    if (!echec)
         return;
-    }
-    QString texte = Connexion::texteErreur(*m_requete);
     if (texte.isEmpty())
         texte = QStringLiteral("Lecture interrompue");
-    m_requete.reset();
     // Rows were handed out already: the read cannot start again, it fails; the next statement opens a
     // lost connection again.
     if (c && c->perdue())

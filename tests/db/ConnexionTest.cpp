@@ -349,11 +349,14 @@ TEST_P(ConnexionBase, StreamedReadKeepsEveryRowWhateverRunsMeanwhile) {
                                                     "ELSE CAST(CAST(CodeArticle AS TEXT) || 'x' AS INTEGER) "
                                                     "END FROM CodeArticle ORDER BY CodeArticle"));
         int lus = 0;
-        EXPECT_EQ(numeroErreur([&] {
-                      while (lecture.suivant())
-                          ++lus;
-                  }),
-                  ErreurExecution::ErreurBase);
+        try {
+            while (lecture.suivant())
+                ++lus;
+            ADD_FAILURE() << "the read should have failed";
+        } catch (const ErreurExecution& e) {
+            EXPECT_EQ(e.numero(), ErreurExecution::ErreurBase);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("3000x"))) << e.description().toStdString();
+        }
         EXPECT_LT(lus, N);
         EXPECT_EQ(cnx().valeurUnique(QStringLiteral("SELECT COUNT(*) FROM CodeArticle")).toInt(), N);
     }
