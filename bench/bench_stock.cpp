@@ -42,7 +42,7 @@ const char* const Usage =
     "    the search by reference), against a bare program that opens a new connection, reads every value\n"
     "    of every row of SELECT * FROM StockGlobal and shows them in a QTableView window until it is\n"
     "    active; alternately, one warm-up then 7 timed runs each, medians and ratio (target: 1.3 at\n"
-    "    most), with the number of reads of StockGlobal the opening made;\n"
+    "    most), with the number of reads of StockGlobal and of the free codes the opening made;\n"
     "  - the first activation after the load, the load done beforehand;\n"
     "  - a click on a sorting header of the grid (Famille, Prix achat Unitaire, Qté Global in turn,\n"
     "    until the grid has drawn again), median and worst of 9 (target: under 100 ms);\n"
@@ -178,10 +178,12 @@ void mesurer(const char* moteur, const ParametresConnexion& p) {
 
     // The first opening, as the menu opens an unloaded form, beside the bare program's window.
     std::vector<double> nuFenetre, premiere;
-    int lectures = 0;
+    int lectures = 0, codesLibres = 0;
     Connexion::setSuiviRequetes([&](const QString& sql) {
         if (sql.contains(QLatin1String("StockGlobal"), Qt::CaseInsensitive))
             ++lectures;
+        if (sql.contains(QLatin1String("FROM CodeArticle C"), Qt::CaseInsensitive))
+            ++codesLibres;
     });
     for (int essai = 0; essai <= Fois; ++essai) {
         auto f = std::make_unique<FrmStock>();
@@ -208,6 +210,7 @@ void mesurer(const char* moteur, const ParametresConnexion& p) {
         };
         auto mesurerForme = [&] {
             lectures = 0;
+            codesLibres = 0;
             QElapsedTimer chrono;
             chrono.start();
             f->Show();
@@ -221,9 +224,9 @@ void mesurer(const char* moteur, const ParametresConnexion& p) {
     }
     Connexion::setSuiviRequetes(nullptr);
     std::printf("%-10s | first opening %8.1f ms | bare window over StockGlobal %8.1f ms | ratio %4.2f | %d "
-                "read(s) of StockGlobal\n",
+                "read(s) of StockGlobal, %d of the free codes\n",
                 moteur, mediane(premiere), mediane(nuFenetre), mediane(premiere) / mediane(nuFenetre),
-                lectures);
+                lectures, codesLibres);
 
     // Shown from the menu: the first activation.
     FrmStock f;

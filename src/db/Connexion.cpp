@@ -303,6 +303,8 @@ QString Connexion::ouvrirPostgreSQL(const ParametresConnexion& p, int delaiConne
 }
 
 void Connexion::fermer() {
+    // A read still open keeps its rows: taken in before the connection goes.
+    terminerFlux(true);
     oublierInstructions();
     oublierAnciennes();
     m_aRouvrir = false;
@@ -380,6 +382,7 @@ void Connexion::exigerOuverte(const QString& sql) {
 }
 
 void Connexion::avantEnvoi() {
+    terminerFlux();
     if (m_moteur != Moteur::PostgreSQL || m_enTransaction)
         return;
     if (m_aRouvrir || perdue(true))
@@ -447,6 +450,10 @@ quint64 Connexion::nombreRequetes() {
 }
 
 QSqlQuery Connexion::executer(const QString& sql, const QVariantList& valeurs) {
+    return lancer(sql, valeurs, false);
+}
+
+QSqlQuery Connexion::lancer(const QString& sql, const QVariantList& valeurs, bool enFlux) {
     verifierValeurs(sql, valeurs);
     requetes.fetch_add(1, std::memory_order_relaxed);
     if (const auto& suivi = suiviRequetes())
@@ -456,9 +463,10 @@ QSqlQuery Connexion::executer(const QString& sql, const QVariantList& valeurs) {
         exigerOuverte(sql);
         QSqlQuery q(db());
         // On PostgreSQL a forward-only result streams row by row, and any other statement on the
-        // connection throws the rows not yet read away: the result is fetched whole, so that a caller may
-        // run statements while it reads (the table names record() asks for, once a connection).
-        q.setForwardOnly(estSQLite());
+        // connection throws the rows not yet read away: unless a LectureEnFlux, which the connection
+        // drains first, reads it, the result is fetched whole, so that a caller may run statements while it
+        // reads (and record() looks the table names up, once a connection).
+        q.setForwardOnly(enFlux || estSQLite());
         // Without values the text runs as it stands: PostgreSQL cannot prepare DDL, LOCK or CREATE
         // DATABASE.
         bool ok;
@@ -525,6 +533,7 @@ void Connexion::debutEcriture() {
 void Connexion::valider() {
     if (!m_enTransaction)
         return;
+    terminerFlux();
     if (estSQLite()) {
         try {
             InstructionPreparee(*this, QStringLiteral("COMMIT")).executer({});
@@ -549,6 +558,7 @@ void Connexion::valider() {
 void Connexion::annuler() {
     if (!m_enTransaction)
         return;
+    terminerFlux();
     m_enTransaction = false;
     if (!estOuverte())
         return;
@@ -756,4 +766,86 @@ QVariant InstructionPreparee::valeurUnique(const QVariantList& valeurs) {
     QVariant v = q.next() ? q.value(0) : QVariant();
     q.finish();
     return v;
+}
+
+void Connexion::terminerFlux(bool fermeture) {
+    // SQLite reads beside other statements; a close ends every read.
+    if (fermeture || !estSQLite())
+        while (!m_flux.empty())
+            m_flux.back()->mettreEnMemoire();
+}
+
+LectureEnFlux::LectureEnFlux(Connexion& connexion, const QString& sql, const QVariantList& valeurs)
+    : m_connexion(&connexion), m_sql(sql) {
+    m_requete.emplace(connexion.lancer(sql, valeurs, true));
+    // What the read needs of the result is taken now, before the first row: nothing runs on the
+    // connection meanwhile.
+    m_enregistrement = m_requete->record();
+    m_colonnes = static_cast<size_t>(m_enregistrement.count());
+    m_types = connexion.typesColonnes(*m_requete);
+    connexion.m_flux.push_back(this);
+}
+
+LectureEnFlux::~LectureEnFlux() {
+    if (m_connexion)
+        std::erase(m_connexion->m_flux, this);
+}
+
+bool LectureEnFlux::suivantHorsFlux() {
+    if (m_enMemoire) {
+        if (m_position < m_rangsEnMemoire)
+            ++m_position;
+        if (m_position < m_rangsEnMemoire)
+            return true;
+        m_memoire = {};
+        if (m_echec)
+            throw *m_echec;
+        return false;
+    }
+    finir();
+    return false;
+}
+
+void LectureEnFlux::finir() {
+    if (!m_requete)
+        return;
+    // Taken before finish(), which forgets it.
+    const bool echec = m_requete->lastError().isValid();
+    QString texte = Connexion::texteErreur(*m_requete);
+    m_requete->finish();
+    m_requete.reset();
+    Connexion* c = m_connexion;
+    if (c)
+        std::erase(c->m_flux, this);
+    m_connexion = nullptr;
+    if (!echec)
+        return;
+    if (texte.isEmpty())
+        texte = QStringLiteral("Lecture interrompue");
+    // Rows were handed out already: the read cannot start again, it fails; the next statement opens a
+    // lost connection again.
+    if (c && c->perdue())
+        throw serveurMuet(QStringLiteral("lecture interrompue"));
+    throw ErreurExecution(ErreurExecution::ErreurBase, texte + QStringLiteral(" [") + m_sql + u']',
+                          QStringLiteral("Connexion"));
+}
+
+void LectureEnFlux::mettreEnMemoire() {
+    const bool courant = m_requete->isValid();
+    m_enMemoire = true;
+    auto garder = [&] {
+        for (size_t i = 0; i < m_colonnes; ++i)
+            m_memoire.push_back(m_requete->value(static_cast<int>(i)));
+        ++m_rangsEnMemoire;
+    };
+    if (courant)
+        garder();
+    m_position = courant ? 0 : -1;
+    while (m_requete->next())
+        garder();
+    try {
+        finir();
+    } catch (const ErreurExecution& e) {
+        m_echec = e;
+    }
 }

@@ -3,13 +3,16 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "common/ErreurExecution.h"
 #include "db/Valeurs.h"
 
 // Where a connection goes: an empty server means the embedded SQLite file "<base>.db" in `dossier`;
@@ -28,6 +31,8 @@ struct ParametresConnexion {
 };
 
 enum class Moteur { SQLite, PostgreSQL };
+
+class LectureEnFlux;
 
 // One database connection: a uniquely named QSqlDatabase, opened at construction or by ouvrir(), closed
 // and removed when the object dies. Failures to open are ErreurExecution BaseInaccessible; failures of
@@ -77,7 +82,9 @@ public:
     const QString& nom() const { return m_nom; }
     const ParametresConnexion& parametres() const { return m_parametres; }
 
-    // Statements. Every value is bound; the query is returned positioned before its first row.
+    // Statements. Every value is bound; the query is returned positioned before its first row. On
+    // PostgreSQL its rows are fetched whole before it returns, so that the caller may run other statements
+    // while it reads them; LectureEnFlux reads them as they come.
     QSqlQuery executer(const QString& sql, const QVariantList& valeurs = {});
     // Hears the text of every statement executer() runs, on every connection, before it runs (none by
     // default; an empty function stops it): how tests and benchmarks count what a window reads. Set it
@@ -124,7 +131,13 @@ public:
 
 private:
     friend class InstructionPreparee;
+    friend class LectureEnFlux;
     struct Gardee;
+    QSqlQuery lancer(const QString& sql, const QVariantList& valeurs, bool enFlux);
+    // Before anything else goes to the server: the streamed read still open on the connection, if any,
+    // takes in the rows the server has yet to send (PostgreSQL cannot run a statement meanwhile; SQLite
+    // only loses it when the connection closes: `fermeture`).
+    void terminerFlux(bool fermeture = false);
     // The kept statement of that text, lent until the borrower gives it back; a text already lent gets a
     // statement of its own, dropped after use.
     std::shared_ptr<Gardee> preter(const QString& sql);
@@ -166,6 +179,8 @@ private:
     QHash<QString, std::shared_ptr<Gardee>> m_gardees;
     std::vector<std::weak_ptr<Gardee>> m_horsCache;
     quint64 m_usage = 0;
+    // The streamed reads whose rows are still to come (on PostgreSQL one at most).
+    std::vector<LectureEnFlux*> m_flux;
 };
 
 // A statement kept prepared on its connection: the first use of a text prepares it, later uses (this
@@ -192,6 +207,59 @@ public:
 private:
     Connexion& m_connexion;
     std::shared_ptr<Connexion::Gardee> m_gardee;
+};
+
+// The rows of one statement read as the server sends them: on PostgreSQL each row is converted while the
+// next ones are still on their way, where Connexion::executer waits for the whole result. The statement
+// runs, is counted and traced as executer() runs it (a connection lost before the first row is opened
+// again and the read made again). The fields and their kinds are known before the first row. While it is
+// open, any other statement on the connection (executer, a kept statement, a transaction's begin or end,
+// closing) first takes the rows left into memory, and the reading goes on from there: nothing is lost.
+// A failure met during the read, a connection lost midway included, is an ErreurExecution from
+// suivant(), never a shorter result.
+class LectureEnFlux {
+public:
+    LectureEnFlux(Connexion& connexion, const QString& sql, const QVariantList& valeurs = {});
+    ~LectureEnFlux();
+    LectureEnFlux(const LectureEnFlux&) = delete;
+    LectureEnFlux& operator=(const LectureEnFlux&) = delete;
+
+    const QSqlRecord& enregistrement() const { return m_enregistrement; }
+    const QList<Valeurs::TypeColonne>& types() const { return m_types; }
+    // Moves to the next row; false at the end.
+    bool suivant() {
+        if (!m_enMemoire && m_requete && m_requete->next())
+            return true;
+        return suivantHorsFlux();
+    }
+    // A value of the current row, as the driver gives it.
+    QVariant valeur(int colonne) const {
+        return m_enMemoire
+                   ? m_memoire[static_cast<size_t>(m_position) * m_colonnes + static_cast<size_t>(colonne)]
+                   : m_requete->value(colonne);
+    }
+
+private:
+    friend class Connexion;
+    bool suivantHorsFlux();
+    // The rows not read yet, the current one first, taken into memory; the connection is free again.
+    void mettreEnMemoire();
+    // The statement's end: its failure, if any, thrown.
+    void finir();
+
+    Connexion* m_connexion;
+    QString m_sql;
+    std::optional<QSqlQuery> m_requete;
+    QSqlRecord m_enregistrement;
+    QList<Valeurs::TypeColonne> m_types;
+    size_t m_colonnes = 0;
+    bool m_enMemoire = false;
+    std::vector<QVariant> m_memoire;
+    // In memory: the current row, and how many there are.
+    qsizetype m_position = -1;
+    qsizetype m_rangsEnMemoire = 0;
+    // The failure met while the rows were taken into memory, thrown when the reader reaches it.
+    std::optional<ErreurExecution> m_echec;
 };
 
 // A write transaction that rolls back unless validated (scope exit, exception).

@@ -411,19 +411,20 @@ Recordset::Lecture Recordset::lire() {
     Lecture l;
     // Taken before the read: a write that comes between them makes the next Requery read again.
     l.etat = m_connexion->etatDesDonnees();
-    QSqlQuery q = m_connexion->executer(m_sql, m_parametres);
-    const QSqlRecord enregistrement = q.record();
+    // Converted as the rows arrive (PostgreSQL streams them): the grid gets them when the read ends.
+    LectureEnFlux q(*m_connexion, m_sql, m_parametres);
+    const QSqlRecord& enregistrement = q.enregistrement();
     const int n = enregistrement.count();
     for (int i = 0; i < n; ++i)
         l.champs << enregistrement.fieldName(i);
-    l.types = m_connexion->typesColonnes(q);
+    l.types = q.types();
     // Every value of every row passes here; SQLite's dates stay text until first read (cellule()).
     const Valeurs::NormaliseurLecture normaliser(l.types, m_connexion->estSQLite());
-    while (q.next()) {
+    while (q.suivant()) {
         Rang r;
         r.valeurs.reserve(n);
         for (int i = 0; i < n; ++i)
-            r.valeurs.append(normaliser(q.value(i), i));
+            r.valeurs.append(normaliser(q.valeur(i), i));
         r.id = m_prochainId++;
         l.rangs.append(std::move(r));
     }

@@ -62,6 +62,14 @@ bool libererCode(Connexion& connexion, qint64 reference) {
 }
 
 std::optional<qint64> attribuerCodeArticleVierge(Connexion& connexion) {
+    // Most openings find every article with its code: a plain read says so without holding the articles
+    // (the lock would keep the other workstations' hand-outs waiting).
+    if (connexion
+            .valeurUnique(QStringLiteral("SELECT 1 FROM ArticleEnStock WHERE CodeArticle IS NULL AND "
+                                         "Reference BETWEEN 1 AND ? LIMIT 1"),
+                          {PlusGrandCode})
+            .isNull())
+        return std::nullopt;
     TransactionEcriture transaction(connexion);
     // Chosen while the articles are held: another workstation may be giving codes at the same time.
     connexion.verrouillerTable(QStringLiteral("ArticleEnStock"));

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -288,6 +289,77 @@ TEST_P(ConnexionBase, TextWithANulCharacterIsRefusedWithoutQuotingIt) {
     }
     EXPECT_FALSE(cnx().enTransaction());
     EXPECT_EQ(cnx().valeurUnique(QStringLiteral("SELECT COUNT(*) FROM Sites")).toLongLong(), 0);
+}
+
+// A read streamed row by row loses nothing to the statements run on its connection meanwhile (a plain
+// one, a kept one, a transaction, a second streamed read, the close), and a failure met midway is a
+// failure, never a shorter result.
+TEST_P(ConnexionBase, StreamedReadKeepsEveryRowWhateverRunsMeanwhile) {
+    constexpr int N = 5000;
+    cnx().executer(QStringLiteral("WITH RECURSIVE Serie(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM Serie "
+                                  "WHERE i < %1) INSERT INTO CodeArticle (CodeArticle) SELECT i FROM Serie")
+                       .arg(N));
+    const QString tout = QStringLiteral("SELECT CodeArticle FROM CodeArticle ORDER BY CodeArticle");
+    // Reads the rest of `lecture`, the row `suivante` next, running `entre` after row `apres`.
+    auto lireJusquAuBout = [&](LectureEnFlux& lecture, qint64 suivante, qint64 apres,
+                               const std::function<void()>& entre) {
+        while (lecture.suivant()) {
+            EXPECT_EQ(Valeurs::lireEntier(lecture.valeur(0)), suivante);
+            if (suivante++ == apres)
+                entre();
+        }
+        return suivante;
+    };
+    const std::vector<std::function<void()>> meanwhile = {
+        [&] { EXPECT_EQ(cnx().valeurUnique(QStringLiteral("SELECT COUNT(*) FROM CodeArticle")).toInt(), N); },
+        [&] {
+            EXPECT_EQ(
+                cnx()
+                    .valeurUnique(QStringLiteral("SELECT COUNT(*) FROM CodeArticle WHERE CodeArticle > ?"),
+                                  {N - 10})
+                    .toInt(),
+                10);
+        },
+        [&] {
+            TransactionEcriture t(cnx());
+            cnx().executer(QStringLiteral("INSERT INTO Sites (NomSite) VALUES (?)"),
+                           {QStringLiteral("Lyon")});
+            t.valider();
+        },
+        [&] {
+            LectureEnFlux autre(cnx(), tout);
+            EXPECT_EQ(lireJusquAuBout(autre, 1, -1, [] {}), N + 1);
+        },
+        [&] { cnx().fermer(); },
+    };
+    for (size_t i = 0; i < meanwhile.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (!cnx().estOuverte())
+            cnx().ouvrir(base().parametres());
+        LectureEnFlux lecture(cnx(), tout);
+        EXPECT_EQ(lecture.types().value(0), Valeurs::TypeColonne::Entier);
+        EXPECT_EQ(lireJusquAuBout(lecture, 1, 10, meanwhile[i]), N + 1);
+    }
+    cnx().ouvrir(base().parametres());
+    EXPECT_EQ(cnx().valeurUnique(QStringLiteral("SELECT COUNT(*) FROM Sites")).toInt(), 1);
+
+    if (!cnx().estSQLite()) {
+        // The server fails on row 3000, after sending the rows before it.
+        LectureEnFlux lecture(cnx(), QStringLiteral("SELECT CASE WHEN CodeArticle < 3000 THEN CodeArticle "
+                                                    "ELSE CAST(CAST(CodeArticle AS TEXT) || 'x' AS INTEGER) "
+                                                    "END FROM CodeArticle ORDER BY CodeArticle"));
+        int lus = 0;
+        try {
+            while (lecture.suivant())
+                ++lus;
+            ADD_FAILURE() << "the read should have failed";
+        } catch (const ErreurExecution& e) {
+            EXPECT_EQ(e.numero(), ErreurExecution::ErreurBase);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("3000x"))) << e.description().toStdString();
+        }
+        EXPECT_LT(lus, N);
+        EXPECT_EQ(cnx().valeurUnique(QStringLiteral("SELECT COUNT(*) FROM CodeArticle")).toInt(), N);
+    }
 }
 
 DORVANE_SUR_CHAQUE_BASE(ConnexionBase);

@@ -447,10 +447,12 @@ TEST_P(FrmStockTest, ActivationRefreshesAndKeepsTheArticle) {
 
 TEST_P(FrmStockTest, OpenedItReadsItsListOnceAndEachLaterShowingReadsTheQuantitiesAgain) {
     ajouterArticles(3);
-    int lectures = 0;
+    int lectures = 0, codesLibres = 0;
     Connexion::setSuiviRequetes([&](const QString& sql) {
         if (sql.contains(QLatin1String("StockGlobal"), Qt::CaseInsensitive))
             ++lectures;
+        if (sql.contains(QLatin1String("FROM CodeArticle C"), Qt::CaseInsensitive))
+            ++codesLibres;
     });
     struct Fin {
         ~Fin() { Connexion::setSuiviRequetes(nullptr); }
@@ -475,6 +477,7 @@ TEST_P(FrmStockTest, OpenedItReadsItsListOnceAndEachLaterShowingReadsTheQuantiti
         EXPECT_EQ(lectures, 1);
     else
         EXPECT_LE(lectures, 2);
+    EXPECT_EQ(codesLibres, 1) << "the free codes read once";
     EXPECT_EQ(libelle(39), QStringLiteral("10"));
     EXPECT_EQ(f->ComboBox1->currentText(), QStringLiteral("S")) << "the card filled over the lists";
 
