@@ -28,7 +28,7 @@ const char* const Usage =
     "    needed, encoded to the code page, written through QSaveFile);\n"
     "  - a bare loop: the same SELECT prepared, bound and run on a forward-only QSqlQuery, each value's\n"
     "    QVariant::toString joined by \";\" and ended by CR LF, written into a QFile.\n"
-    "Medians and worst times shown, with the ratio (target: 1.5 at most). Then the growth of the peak\n"
+    "Medians and worst times shown, with the ratio (target: 1.1 at most). Then the growth of the peak\n"
     "resident memory during one export of about a tenth of the lines and one of all of them (flat: about\n"
     "the same).\n"
     "SQLite always (a temporary folder); PostgreSQL as well when DORVANE_TEST_PG holds a libpq\n"

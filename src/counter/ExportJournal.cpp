@@ -31,10 +31,78 @@ const char* const ChampsRetour[] = {
 // The text is encoded in pieces of about this many characters.
 constexpr qsizetype TailleMorceau = 1 << 15;
 
+void ajouterChiffres(QString& ligne, int valeur, int chiffres) {
+    char16_t t[4];
+    for (int i = chiffres - 1; i >= 0; --i, valeur /= 10)
+        t[i] = static_cast<char16_t>(u'0' + valeur % 10);
+    ligne.append(reinterpret_cast<const QChar*>(t), chiffres);
+}
+
+void ajouterEntier(QString& ligne, qint64 valeur) {
+    char16_t t[20];
+    int i = 20;
+    // Through the magnitude as unsigned, so that the least number has one too.
+    quint64 reste = valeur < 0 ? 0 - static_cast<quint64>(valeur) : static_cast<quint64>(valeur);
+    do {
+        t[--i] = static_cast<char16_t>(u'0' + reste % 10);
+        reste /= 10;
+    } while (reste != 0);
+    if (valeur < 0)
+        ligne += u'-';
+    ligne.append(reinterpret_cast<const QChar*>(t + i), 20 - i);
+}
+
+// dd/MM/yyyy, then " HH:mm:ss" unless the time is midnight; written digit by digit, the formats of QDate
+// and QTime costing more than the rest of a row.
 void ajouterDate(QString& ligne, const QDate& jour, const QTime& heure) {
-    ligne += jour.toString(QStringLiteral("dd/MM/yyyy"));
-    if (heure != QTime(0, 0))
-        ligne += heure.toString(QStringLiteral(" HH:mm:ss"));
+    if (jour.year() < 1000 || jour.year() > 9999) {
+        ligne += jour.toString(QStringLiteral("dd/MM/yyyy"));
+    } else {
+        ajouterChiffres(ligne, jour.day(), 2);
+        ligne += u'/';
+        ajouterChiffres(ligne, jour.month(), 2);
+        ligne += u'/';
+        ajouterChiffres(ligne, jour.year(), 4);
+    }
+    if (heure != QTime(0, 0)) {
+        ligne += u' ';
+        ajouterChiffres(ligne, heure.hour(), 2);
+        ligne += u':';
+        ajouterChiffres(ligne, heure.minute(), 2);
+        ligne += u':';
+        ajouterChiffres(ligne, heure.second(), 2);
+    }
+}
+
+// An amount rounded to 4 decimals, in its shortest text: no trailing zero, no separator without decimals.
+void ajouterMontant(QString& ligne, double montant, const QString& separateur) {
+    const double dixMilliemes = std::round(montant * 10000.0);
+    // Below 10^15 ten-thousandths the whole number and its double give the same four decimals.
+    if (std::fabs(dixMilliemes) < 1e15) {
+        const auto n = static_cast<qint64>(dixMilliemes);
+        const qint64 entier = n / 10000;
+        int decimales = static_cast<int>(std::abs(n % 10000));
+        if (n < 0 && entier == 0)
+            ligne += u'-';
+        ajouterEntier(ligne, entier);
+        if (decimales != 0) {
+            int chiffres = 4;
+            for (; decimales % 10 == 0; decimales /= 10)
+                --chiffres;
+            ligne += separateur;
+            ajouterChiffres(ligne, decimales, chiffres);
+        }
+        return;
+    }
+    const double x = dixMilliemes / 10000.0;
+    QString t = QString::number(x, 'f', 4);
+    while (t.endsWith(u'0'))
+        t.chop(1);
+    if (t.endsWith(u'.'))
+        t.chop(1);
+    else
+        t.replace(u'.', separateur);
+    ligne += t;
 }
 
 void ajouterValeur(QString& ligne, const QVariant& v, TypeColonne type, const QString& separateur) {
@@ -46,7 +114,7 @@ void ajouterValeur(QString& ligne, const QVariant& v, TypeColonne type, const QS
         if (v.metaType().id() == QMetaType::QString) {
             QDate jour;
             QTime heure;
-            if (Valeurs::lireTexteDate(v.toString(), &jour, &heure))
+            if (Valeurs::lireTexteDate(*static_cast<const QString*>(v.constData()), &jour, &heure))
                 ajouterDate(ligne, jour, heure);
             return;
         }
@@ -56,26 +124,20 @@ void ajouterValeur(QString& ligne, const QVariant& v, TypeColonne type, const QS
         return;
     }
     case TypeColonne::Monnaie:
-    case TypeColonne::Reel: {
-        const double x = std::round(Valeurs::lireMonnaie(v) * 10000.0) / 10000.0;
-        QString t = QString::number(x == 0.0 ? 0.0 : x, 'f', 4);
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.'))
-            t.chop(1);
-        else
-            t.replace(u'.', separateur);
-        ligne += t;
+    case TypeColonne::Reel:
+        ajouterMontant(ligne, Valeurs::lireMonnaie(v), separateur);
         return;
-    }
     case TypeColonne::Entier:
-        ligne += QString::number(Valeurs::lireEntier(v));
+        ajouterEntier(ligne, Valeurs::lireEntier(v));
         return;
     case TypeColonne::Booleen:
         ligne += Valeurs::lireBool(v) ? u'1' : u'0';
         return;
     default:
-        ChampCSV::ajouter(ligne, Valeurs::lireTexte(v));
+        if (v.metaType().id() == QMetaType::QString)
+            ChampCSV::ajouter(ligne, *static_cast<const QString*>(v.constData()));
+        else
+            ChampCSV::ajouter(ligne, Valeurs::lireTexte(v));
         return;
     }
 }
