@@ -131,8 +131,28 @@ void mesurerDates(const char* moteur, Banc& f) {
             taper(f, QString::fromLatin1(d), dates);
             positions << QString::number(f.data1->AbsolutePosition());
         }
+        // For comparison, the row-by-row find from the first row that the search made before, alone
+        // (no move shown, no lines read, no drawing), for the day typed first.
+        const QDateTime jour = JournalVentes::LireDateRecherche(QString::fromLatin1(textes[0]));
+        double ligneALigne = 0;
+        {
+            const QSignalBlocker muet(f.data1);
+            QElapsedTimer t;
+            t.start();
+            if (ordre == Recordset::Ordre::Decroissant)
+                f.data1->Find(QStringLiteral("LaDate"), Recordset::Comparaison::Inferieur, jour.addDays(1),
+                              Recordset::Depart::Premier);
+            else
+                f.data1->Find(QStringLiteral("LaDate"), Recordset::Comparaison::SuperieurOuEgal, jour,
+                              Recordset::Depart::Premier);
+            ligneALigne = t.nsecsElapsed() / 1e6;
+        }
+        f.data1->MoveFirst();
         imprimer(moteur, ordre == Recordset::Ordre::Decroissant ? "date, newest first" : "date, oldest first",
-                 dates, QStringLiteral("; rows found %1").arg(positions.join(u' ')));
+                 dates,
+                 QStringLiteral("; rows found %1; the row-by-row find alone %2 ms")
+                     .arg(positions.join(u' '))
+                     .arg(ligneALigne, 0, 'f', 1));
     }
     f.data1->Sort(QStringLiteral("LaDate"), Recordset::Ordre::Decroissant);
 }
