@@ -14,21 +14,22 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 const char* const Usage =
-    "Usage: bench_export_journal [--help]\n"
+    "Usage: bench_export_journal [--help] [--ventes N]\n"
     "\n"
     "Fills a database with the shared generator (bench/DonneesBench.h: 100,000 withdrawals of one line\n"
-    "each) and times, alternately in the same process, one warm-up then 11 timed runs each, the export of\n"
-    "the whole period:\n"
+    "each, or N with --ventes) and times, alternately in the same process, one warm-up then 11 timed\n"
+    "runs each, the export of the whole period:\n"
     "  - ExportJournal::ConsoAutreMethode (bound period, rows streamed, values formatted, quoted when\n"
     "    needed, encoded to the code page, written through QSaveFile);\n"
     "  - a bare loop: the same SELECT prepared, bound and run on a forward-only QSqlQuery, each value's\n"
     "    QVariant::toString joined by \";\" and ended by CR LF, written into a QFile.\n"
-    "Medians and worst times shown, with the ratio (target: 1.5 at most). Then the growth of the peak\n"
+    "Medians and worst times shown, with the ratio (target: 1.1 at most). Then the growth of the peak\n"
     "resident memory during one export of about a tenth of the lines and one of all of them (flat: about\n"
     "the same).\n"
     "SQLite always (a temporary folder); PostgreSQL as well when DORVANE_TEST_PG holds a libpq\n"
@@ -134,6 +135,16 @@ int main(int argc, char** argv) {
         return 0;
     QCoreApplication app(argc, argv);
     Global().VersionBase = 15;
-    return surLesDeuxBases(QStringLiteral("bench_export_journal"), DonneesBench::remplir,
+    int ventes = 0;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--ventes") == 0)
+            ventes = std::atoi(argv[++i]);
+    const auto remplir = [ventes](Connexion& c) {
+        if (ventes > 0)
+            DonneesBench::remplirAvecVentes(c, ventes);
+        else
+            DonneesBench::remplir(c);
+    };
+    return surLesDeuxBases(QStringLiteral("bench_export_journal"), remplir,
                            [](const char* moteur, Connexion& c) { mesurer(moteur, c); });
 }

@@ -1,9 +1,9 @@
 // The generic employee import: a sheet of 10,000 rows (half of them employees of the 50,000 of the
 // benchmark database, half new ones) imported into that database, beside the raw engine doing the same
-// writes: bare freexl over the same sheet (freexl_open included), one read of Utilisateurs into a hash,
-// and one prepared INSERT or UPDATE per row through a bare QSqlQuery, in one transaction. Both sides open
-// their own connection, are timed from the workbook's opening to the commit, alternately in the same run,
-// and start from the same database: what a run added is deleted before the next.
+// writes: bare freexl over the same sheet (freexl_open included), one read of Utilisateurs into a hash sized
+// for them, and one prepared INSERT or UPDATE per row through a bare QSqlQuery, in one transaction. Both
+// sides open their own connection, are timed from the workbook's opening to the commit, alternately in the
+// same run, and start from the same database: what a run added is deleted before the next.
 
 #include "DonneesBench.h"
 #include "OutilsBench.h"
@@ -60,6 +60,7 @@ double importerNu(const ParametresConnexion& p, const QByteArray& chemin, Compte
         Connexion c(p);
         c.debutEcriture();
         QHash<QString, qint64> salaries;
+        salaries.reserve(c.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM Utilisateurs")).toLongLong());
         {
             QSqlQuery q(c.db());
             q.setForwardOnly(true);
@@ -167,8 +168,8 @@ bool mesurer(const char* moteur, const ParametresConnexion& p, const QString& fi
                 static_cast<long long>(cNu.ajoutes), static_cast<long long>(cNu.modifies));
     std::printf("  ImportSalarie   %8.1f ms  (%lld added, %lld updated)\n", mProgramme,
                 static_cast<long long>(cProgramme.ajoutes), static_cast<long long>(cProgramme.modifies));
-    std::printf("  ratio           %8.2f  (target 2)\n", mProgramme / mNu);
-    return mProgramme <= 2 * mNu;
+    std::printf("  ratio           %8.2f  (target 1.5)\n", mProgramme / mNu);
+    return mProgramme <= 1.5 * mNu;
 }
 
 } // namespace

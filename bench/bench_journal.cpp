@@ -41,7 +41,8 @@ const char* const Usage =
     "    (ICU's, as bytes); alternately, 5 timed runs each, medians and ratios (target: 1.0 at most); with\n"
     "    the kept keys' bytes against the surnames' texts (UTF-16; target: 1.5 at most);\n"
     "  - the keystrokes of the search box, the window shown, each with its find, the move, the lines\n"
-    "    read and the window drawn: dates typed in the date mode, badges and surnames of withdrawals late\n"
+    "    read and the window drawn: dates typed in the date mode (the journal newest first, then oldest\n"
+    "    first), badges and surnames of withdrawals late\n"
     "    in their order typed letter by letter, and texts nobody holds; median and worst (target: under\n"
     "    50 ms);\n"
     "  - the mode changes (every row sorted by name, badge, date), the window drawn; each timed\n"
@@ -115,6 +116,45 @@ void imprimer(const char* moteur, const char* quoi, const std::vector<double>& t
     std::printf("%-10s | %s keystroke median %.2f ms, worst %.2f ms (%zu keystrokes%s)\n", moteur, quoi,
                 mediane(temps), *std::max_element(temps.begin(), temps.end()), temps.size(),
                 qPrintable(note));
+}
+
+// Dates typed in the date mode, over the journal newest first as the window shows it, then oldest first
+// (sorted apart, not timed); the window is left newest first.
+void mesurerDates(const char* moteur, Banc& f) {
+    const char* const textes[] = {"15/06/2025", "01/01/24 08:00", "31/12/2025 21:59:59",
+                                  "01/01/2030", "01/01/1990",     "31/02/2025"};
+    for (const Recordset::Ordre ordre : {Recordset::Ordre::Decroissant, Recordset::Ordre::Croissant}) {
+        f.data1->Sort(QStringLiteral("LaDate"), ordre);
+        std::vector<double> dates;
+        QStringList positions;
+        for (const char* d : textes) {
+            taper(f, QString::fromLatin1(d), dates);
+            positions << QString::number(f.data1->AbsolutePosition());
+        }
+        // For comparison, the row-by-row find from the first row that the search made before, alone
+        // (no move shown, no lines read, no drawing), for the day typed first.
+        const QDateTime jour = JournalVentes::LireDateRecherche(QString::fromLatin1(textes[0]));
+        double ligneALigne = 0;
+        {
+            const QSignalBlocker muet(f.data1);
+            QElapsedTimer t;
+            t.start();
+            if (ordre == Recordset::Ordre::Decroissant)
+                f.data1->Find(QStringLiteral("LaDate"), Recordset::Comparaison::Inferieur, jour.addDays(1),
+                              Recordset::Depart::Premier);
+            else
+                f.data1->Find(QStringLiteral("LaDate"), Recordset::Comparaison::SuperieurOuEgal, jour,
+                              Recordset::Depart::Premier);
+            ligneALigne = t.nsecsElapsed() / 1e6;
+        }
+        f.data1->MoveFirst();
+        imprimer(moteur, ordre == Recordset::Ordre::Decroissant ? "date, newest first" : "date, oldest first",
+                 dates,
+                 QStringLiteral("; rows found %1; the row-by-row find alone %2 ms")
+                     .arg(positions.join(u' '))
+                     .arg(ligneALigne, 0, 'f', 1));
+    }
+    f.data1->Sort(QStringLiteral("LaDate"), Recordset::Ordre::Decroissant);
 }
 
 void mesurer(const char* moteur, const ParametresConnexion& p) {
@@ -235,10 +275,7 @@ void mesurer(const char* moteur, const ParametresConnexion& p) {
     clesIcu = {};
     versLaDate();
 
-    std::vector<double> dates;
-    for (const char* d : {"15/06/2025", "01/01/24 08:00", "31/12/2025 21:59:59", "01/01/2030", "31/02/2025"})
-        taper(f, QString::fromLatin1(d), dates);
-    imprimer(moteur, "date", dates, QStringLiteral("; on %1").arg(f.data1->AbsolutePosition()));
+    mesurerDates(moteur, f);
 
     std::vector<double> badges;
     f.SSOptionClient->click();

@@ -14,12 +14,44 @@ QString ecrire(const QDate& date) {
     return date.toString(FormatDate);
 }
 
-QString ecrire(const QDate& jour, const QTime& heure) {
+namespace {
+
+void ajouterChiffres(QString& texte, int valeur, int chiffres) {
+    char16_t t[4];
+    for (int i = chiffres - 1; i >= 0; --i, valeur /= 10)
+        t[i] = static_cast<char16_t>(u'0' + valeur % 10);
+    texte.append(reinterpret_cast<const QChar*>(t), chiffres);
+}
+
+} // namespace
+
+void ajouterDate(QString& texte, const QDate& jour, const QTime& heure) {
     if (!jour.isValid())
-        return QString();
-    if (heure == QTime(0, 0))
-        return ecrire(jour);
-    return ecrire(jour) + heure.toString(QStringLiteral(" HH:mm:ss"));
+        return;
+    // Written digit by digit: the formats of QDate and QTime cost more than the rest of an export's row.
+    if (jour.year() < 1000 || jour.year() > 9999) {
+        texte += ecrire(jour);
+    } else {
+        ajouterChiffres(texte, jour.day(), 2);
+        texte += u'/';
+        ajouterChiffres(texte, jour.month(), 2);
+        texte += u'/';
+        ajouterChiffres(texte, jour.year(), 4);
+    }
+    if (heure != QTime(0, 0)) {
+        texte += u' ';
+        ajouterChiffres(texte, heure.hour(), 2);
+        texte += u':';
+        ajouterChiffres(texte, heure.minute(), 2);
+        texte += u':';
+        ajouterChiffres(texte, heure.second(), 2);
+    }
+}
+
+QString ecrire(const QDate& jour, const QTime& heure) {
+    QString texte;
+    ajouterDate(texte, jour, heure);
+    return texte;
 }
 
 QString ecrire(const QDateTime& moment) {
@@ -148,9 +180,48 @@ QString ecrireDecimalCourt(double valeur, int decimalesMax) {
     return avecSeparateur(t);
 }
 
+void ajouterEntier(QString& texte, qint64 valeur) {
+    char16_t t[20];
+    int i = 20;
+    // Through the magnitude as unsigned, so that the least number has one too.
+    quint64 reste = valeur < 0 ? 0 - static_cast<quint64>(valeur) : static_cast<quint64>(valeur);
+    do {
+        t[--i] = static_cast<char16_t>(u'0' + reste % 10);
+        reste /= 10;
+    } while (reste != 0);
+    if (valeur < 0)
+        texte += u'-';
+    texte.append(reinterpret_cast<const QChar*>(t + i), 20 - i);
+}
+
+void ajouterColonneCSV(QString& texte, double valeur) {
+    const double dixMilliemes = std::round(valeur * 10000.0);
+    // Below 10^15 ten-thousandths the whole number and its double give the same four decimals: written
+    // from the whole number, digit by digit.
+    if (std::fabs(dixMilliemes) < 1e15) {
+        const auto n = static_cast<qint64>(dixMilliemes);
+        const qint64 entier = n / 10000;
+        int decimales = static_cast<int>(std::abs(n % 10000));
+        if (n < 0 && entier == 0)
+            texte += u'-';
+        ajouterEntier(texte, entier);
+        if (decimales != 0) {
+            int chiffres = 4;
+            for (; decimales % 10 == 0; decimales /= 10)
+                --chiffres;
+            texte += separateurDecimal();
+            ajouterChiffres(texte, decimales, chiffres);
+        }
+        return;
+    }
+    const double arrondi = dixMilliemes / 10000.0;
+    texte += ecrireDecimalCourt(std::isfinite(arrondi) ? arrondi : valeur, 4);
+}
+
 QString ecrireColonneCSV(double valeur) {
-    const double arrondi = std::round(valeur * 10000.0) / 10000.0;
-    return ecrireDecimalCourt(std::isfinite(arrondi) ? arrondi : valeur, 4);
+    QString texte;
+    ajouterColonneCSV(texte, valeur);
+    return texte;
 }
 
 QString ecrireNombre(double valeur) {

@@ -24,6 +24,9 @@ QString ecrire(const QDate& date);
 // "01/03/2026 07:05:00"; an invalid date gives "".
 QString ecrire(const QDate& jour, const QTime& heure);
 QString ecrire(const QDateTime& moment);
+// The same text added to the end of `texte`, digit by digit: the form of the exports that write a date on
+// every row.
+void ajouterDate(QString& texte, const QDate& jour, const QTime& heure);
 // Always the day and its time (dd/MM/yyyy HH:mm:ss); an invalid date gives "".
 QString ecrireAvecHeure(const QDateTime& moment);
 // A text read as day/month/year, blanks around it ignored, the day and month with or without their
@@ -70,6 +73,10 @@ QString ecrireDecimalCourt(double valeur, int decimalesMax);
 // A decimal column of the semicolon-separated exports: rounded half away from zero at the fourth
 // decimal, then as ecrireDecimalCourt with 4.
 QString ecrireColonneCSV(double valeur);
+// The same text added to the end of `texte`, digit by digit (the exports write one on every row).
+void ajouterColonneCSV(QString& texte, double valeur);
+// A whole number's digits, a "-" before a negative one, added to the end of `texte`.
+void ajouterEntier(QString& texte, qint64 valeur);
 // A number as the text conversion of a value gives it: 15 significant digits, an exponent for the very
 // large and the very small ("1e+20"). Never "-0".
 QString ecrireNombre(double valeur);

@@ -6,34 +6,59 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <vector>
 
 namespace PageDeCode {
 
+namespace {
+
+// The page's byte for each 16-bit character, asked of the page's encoder the first time the character is
+// met ("?" for one the page lacks; -1 not asked yet): long texts (the CSV exports) are then written
+// without a converter call per piece. The pages are single-byte, one byte a character.
+struct Octets {
+    const char* page = nullptr;
+    std::vector<qint16> octets;
+};
+
+char octetDe(Octets& t, char16_t c) {
+    qint16& o = t.octets[c];
+    if (o < 0) {
+        QStringEncoder un(t.page);
+        const QChar q(c);
+        const QByteArray b = un.encode(QStringView(&q, 1));
+        o = un.hasError() || b.size() != 1 ? qint16('?') : qint16(static_cast<unsigned char>(b[0]));
+    }
+    return static_cast<char>(o);
+}
+
+} // namespace
+
 QByteArray versOctets(const QString& texte) {
     const char* nom = IniFile::nomCodePage(IniFile::codePagePour(Global().FichierLangue));
-    QStringEncoder encodeur(nom);
-    if (!encodeur.isValid())
-        return texte.toLatin1(); // a Qt without the Windows pages: Latin-1, "?" for the rest
-    QByteArray octets = encodeur.encode(texte);
-    if (!encodeur.hasError())
-        return octets;
-    // The encoder writes SUB (0x1A) for a character the page lacks, one for each code point.
-    if (!texte.contains(QChar(0x1A))) {
-        octets.replace('\x1A', '?');
-        return octets;
+    thread_local Octets table;
+    if (table.page != nom) {
+        if (!QStringEncoder(nom).isValid())
+            return texte.toLatin1(); // a Qt without the Windows pages: Latin-1, "?" for the rest
+        table.page = nom;
+        table.octets.assign(0x10000, -1);
     }
-    // The text holds a SUB of its own, which must stay: one code point at a time.
-    QByteArray resultat;
-    resultat.reserve(texte.size());
-    for (qsizetype i = 0; i < texte.size();) {
-        const qsizetype n =
-            texte.at(i).isHighSurrogate() && i + 1 < texte.size() && texte.at(i + 1).isLowSurrogate() ? 2 : 1;
-        QStringEncoder un(nom);
-        const QByteArray b = un.encode(QStringView(texte).sliced(i, n));
-        resultat += un.hasError() ? QByteArray("?") : b;
-        i += n;
+    QByteArray octets(texte.size(), Qt::Uninitialized);
+    char* o = octets.data();
+    const char16_t* c = reinterpret_cast<const char16_t*>(texte.constData());
+    const char16_t* const fin = c + texte.size();
+    qsizetype n = 0;
+    for (; c < fin; ++c) {
+        if (QChar::isSurrogate(*c)) {
+            // A character beyond 16 bits, or half of one: one "?".
+            if (QChar::isHighSurrogate(*c) && c + 1 < fin && QChar::isLowSurrogate(c[1]))
+                ++c;
+            o[n++] = '?';
+        } else {
+            o[n++] = octetDe(table, *c);
+        }
     }
-    return resultat;
+    octets.truncate(n);
+    return octets;
 }
 
 std::optional<QByteArray> versOctetsExacts(const QString& texte) {

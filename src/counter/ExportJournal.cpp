@@ -32,10 +32,6 @@ const char* const ChampsRetour[] = {
 // The text is encoded in pieces of about this many characters.
 constexpr qsizetype TailleMorceau = 1 << 15;
 
-void ajouterDate(QString& ligne, const QDate& jour, const QTime& heure) {
-    ligne += DateTexte::ecrire(jour, heure);
-}
-
 void ajouterValeur(QString& ligne, const QVariant& v, TypeColonne type) {
     if (v.isNull())
         return;
@@ -45,28 +41,31 @@ void ajouterValeur(QString& ligne, const QVariant& v, TypeColonne type) {
         if (v.metaType().id() == QMetaType::QString) {
             QDate jour;
             QTime heure;
-            if (Valeurs::lireTexteDate(v.toString(), &jour, &heure))
-                ajouterDate(ligne, jour, heure);
+            if (Valeurs::lireTexteDate(*static_cast<const QString*>(v.constData()), &jour, &heure))
+                DateTexte::ajouterDate(ligne, jour, heure);
             return;
         }
         const QDateTime d = Valeurs::lireDate(v);
         if (d.isValid())
-            ajouterDate(ligne, d.date(), d.time());
+            DateTexte::ajouterDate(ligne, d.date(), d.time());
         return;
     }
     case TypeColonne::Monnaie:
     case TypeColonne::Reel: {
-        ligne += DateTexte::ecrireColonneCSV(Valeurs::lireMonnaie(v));
+        DateTexte::ajouterColonneCSV(ligne, Valeurs::lireMonnaie(v));
         return;
     }
     case TypeColonne::Entier:
-        ligne += QString::number(Valeurs::lireEntier(v));
+        DateTexte::ajouterEntier(ligne, Valeurs::lireEntier(v));
         return;
     case TypeColonne::Booleen:
         ligne += Valeurs::lireBool(v) ? u'1' : u'0';
         return;
     default:
-        ChampCSV::ajouter(ligne, Valeurs::lireTexte(v));
+        if (v.metaType().id() == QMetaType::QString)
+            ChampCSV::ajouter(ligne, *static_cast<const QString*>(v.constData()));
+        else
+            ChampCSV::ajouter(ligne, Valeurs::lireTexte(v));
         return;
     }
 }

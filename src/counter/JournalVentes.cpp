@@ -6,6 +6,7 @@
 #include "db/Valeurs.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 namespace JournalVentes {
 
@@ -22,6 +23,44 @@ QString champMode(Mode mode, bool retours) {
         break;
     }
     return retours ? QStringLiteral("NomUser") : QStringLiteral("Nom");
+}
+
+// A date's wall-clock day and time as one number (Find compares dates by their wall-clock fields); none
+// for a Null, or a value that is no date.
+std::optional<qint64> instant(const QVariant& v) {
+    if (v.metaType().id() != QMetaType::QDateTime)
+        return std::nullopt;
+    const QDateTime& d = *static_cast<const QDateTime*>(v.constData());
+    if (!d.isValid())
+        return std::nullopt;
+    return d.date().toJulianDay() * 86400000LL + d.time().msecsSinceStartOfDay();
+}
+
+// Find's answer over a list that stands in date order, found by halving instead of row after row: newest
+// first (the rows without a date last), the first row dated before `borne` (at or before it with
+// `inclus`); oldest first (the rows without a date first), the first dated at or after it. The journal
+// moves there, or past its end when no row is.
+void allerParMoitie(Recordset& journal, int colonne, bool recentsDabord, qint64 borne, bool inclus) {
+    // In either order, the rows that do not answer come before those that do: newest first, a row
+    // without a date counts as answering and is refused at the end.
+    const auto repond = [&](int position) {
+        const std::optional<qint64> t = instant(journal.ValueAt(position, colonne));
+        if (recentsDabord)
+            return !t || (inclus ? *t <= borne : *t < borne);
+        return t && *t >= borne;
+    };
+    int debut = 0, fin = journal.RecordCount();
+    while (debut < fin) {
+        const int milieu = debut + (fin - debut) / 2;
+        if (repond(milieu))
+            fin = milieu;
+        else
+            debut = milieu + 1;
+    }
+    if (debut < journal.RecordCount() && instant(journal.ValueAt(debut, colonne)))
+        journal.MoveTo(debut);
+    else
+        journal.MoveTo(journal.RecordCount());
 }
 
 } // namespace
@@ -70,20 +109,25 @@ bool Chercher(Recordset& journal, Mode mode, const QString& texte) {
             if (!date.isValid())
                 return false;
             const QString champ = champMode(mode, false);
-            if (Valeurs::egalSansCasse(journal.SortField(), champ) &&
-                journal.SortOrder() == Recordset::Ordre::Decroissant) {
-                // Newest first: the newest withdrawal of that day, or the newest before it. A text with
-                // an hour stops at that moment; a bare day takes the whole day.
-                if (texte.contains(u':'))
-                    journal.Find(champ, Recordset::Comparaison::InferieurOuEgal, date,
-                                 Recordset::Depart::Premier);
-                else
-                    journal.Find(champ, Recordset::Comparaison::Inferieur, date.addDays(1),
-                                 Recordset::Depart::Premier);
-            } else {
-                journal.Find(champ, Recordset::Comparaison::SuperieurOuEgal, date,
-                             Recordset::Depart::Premier);
-            }
+            const int colonne = journal.FieldIndex(champ);
+            const bool parDate = colonne >= 0 && journal.FieldIndex(journal.SortField()) == colonne;
+            const bool recentsDabord = parDate && journal.SortOrder() == Recordset::Ordre::Decroissant;
+            // Newest first: the newest withdrawal of that day, or the newest before it. A text with an
+            // hour stops at that moment; a bare day takes the whole day. Any other order: the first
+            // withdrawal at or after the date.
+            const bool avecHeure = texte.contains(u':');
+            const QDateTime borne = recentsDabord && !avecHeure ? date.addDays(1) : date;
+            const Recordset::Comparaison comparaison =
+                !recentsDabord ? Recordset::Comparaison::SuperieurOuEgal
+                               : (avecHeure ? Recordset::Comparaison::InferieurOuEgal
+                                            : Recordset::Comparaison::Inferieur);
+            // A row in edition is written by the move first, and may then stand out of the order.
+            const std::optional<qint64> cle = instant(QVariant(borne));
+            if (parDate && cle && !journal.EditMode() &&
+                journal.FieldType(colonne) == Valeurs::TypeColonne::DateHeure)
+                allerParMoitie(journal, colonne, recentsDabord, *cle, avecHeure);
+            else
+                journal.Find(champ, comparaison, borne, Recordset::Depart::Premier);
         }
     } else {
         // Comme takes every character literally but the wildcards, so a quote is only a quote.

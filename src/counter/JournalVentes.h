@@ -37,8 +37,9 @@ QDateTime LireDateRecherche(const QString& texte);
 //    characters and every other character literal (quotes included);
 //  - ParDate: only once the text has 8 characters, from the first row. Over a list shown newest date
 //    first, the newest withdrawal of the text's day (at or before its hour when the text gives one),
-//    else the newest before it; over any other order, the first dated at or after the text's date. A
-//    text that is no date ends the search and the journal stays on its row (false).
+//    else the newest before it; over any other order, the first dated at or after the text's date. Over
+//    a list in date order (either way) the row is found by halving. A text that is no date ends the
+//    search and the journal stays on its row (false).
 // When no row is found the journal goes to its first row. True when the search ran.
 bool Chercher(Recordset& journal, Mode mode, const QString& texte);
 

@@ -210,7 +210,9 @@ private:
     qint64 profilGenerique(const QVariant& cellule);
     qint64 siteGenerique(const QVariant& cellule);
     qint64 serviceGenerique(const QVariant& cellule, qint64 site);
-    qint64 ajouterSalarie(const QString& badge, std::initializer_list<QVariant> valeurs);
+    void ajouterSalarie(const QString& badge, std::initializer_list<QVariant> valeurs);
+    // The employee of the badge: known before the run, or added by it; 0 for none.
+    qint64 salarie(const QString& badge);
 
     Classeur m_classeur;
     const Parametres& m_parametres;
@@ -224,8 +226,11 @@ private:
                       cleExacte};
     QString m_machines;
     // Badge (every letter folded, accents kept) to IdUtilisateur: the first employee in table order,
-    // then the employees the run adds.
+    // then the employees the run added and met again.
     QHash<QString, qint64> m_salaries;
+    // Badges the run added (folded, then as written), their numbers not read yet.
+    QHash<QString, QString> m_ajoutes;
+    std::optional<Instruction> m_numeroAjoute;
 
     std::optional<Instruction> m_ajout, m_majNomProfil, m_majProfilMachines, m_majMachines, m_ajoutSite,
         m_ajoutService, m_ajoutProfil;
@@ -297,6 +302,7 @@ Resultat Execution::executer(const QString& chemin) {
         }
         ligne = -1;
         m_ajout.reset();
+        m_numeroAjoute.reset();
         m_majNomProfil.reset();
         m_majProfilMachines.reset();
         m_majMachines.reset();
@@ -339,16 +345,33 @@ void Execution::chargerClient() {
 }
 
 void Execution::chargerSalaries() {
-    QSqlQuery q = m_base->executer(
-        QStringLiteral("SELECT IdUtilisateur, NoBadge FROM Utilisateurs ORDER BY IdUtilisateur"));
+    // Sized for every employee at once, then each badge's first employee in table order: the least
+    // number, whatever order the rows come in (no sort asked of the database).
+    m_salaries.reserve(static_cast<qsizetype>(
+        Valeurs::lireEntier(m_base->valeurUnique(QStringLiteral("SELECT COUNT(*) FROM Utilisateurs")))));
+    QSqlQuery q = m_base->executer(QStringLiteral("SELECT IdUtilisateur, NoBadge FROM Utilisateurs"));
     while (q.next()) {
         const QVariant badge = q.value(1);
         if (badge.isNull())
             continue;
-        const QString cle = Valeurs::plierCasse(badge.toString());
-        if (!m_salaries.contains(cle))
-            m_salaries.insert(cle, Valeurs::lireEntier(q.value(0)));
+        const qint64 id = Valeurs::lireEntier(q.value(0));
+        qint64& premier = m_salaries[Valeurs::plierCasse(badge.toString())];
+        if (premier == 0 || id < premier)
+            premier = id;
     }
+}
+
+qint64 Execution::salarie(const QString& badge) {
+    const QString cle = Valeurs::plierCasse(badge);
+    if (const qint64 id = m_salaries.value(cle, 0))
+        return id;
+    const auto ajoute = m_ajoutes.constFind(cle);
+    if (ajoute == m_ajoutes.constEnd())
+        return 0;
+    // An employee the run added, met again further down the sheet: its number, read once.
+    const qint64 id = m_numeroAjoute->executer({*ajoute}, true);
+    m_salaries.insert(cle, id);
+    return id;
 }
 
 void Execution::preparer() {
@@ -356,7 +379,9 @@ void Execution::preparer() {
     m_ajout.emplace(c,
                     QStringLiteral("INSERT INTO Utilisateurs (MatriculeSalarie, NoBadge, Nom, Prenom, Site, "
                                    "Service, Quota, TailleChaussure, TailleMain, MachineAutorise) VALUES "
-                                   "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING IdUtilisateur"));
+                                   "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    m_numeroAjoute.emplace(c,
+                           QStringLiteral("SELECT MAX(IdUtilisateur) FROM Utilisateurs WHERE NoBadge = ?"));
     if (m_classeur == Classeur::Rapport1) {
         m_majProfilMachines.emplace(
             c,
@@ -376,11 +401,10 @@ void Execution::preparer() {
     }
 }
 
-qint64 Execution::ajouterSalarie(const QString& badge, std::initializer_list<QVariant> valeurs) {
-    const qint64 id = m_ajout->executer(valeurs, true);
-    // A badge met again further down the sheet updates this employee.
-    m_salaries.insert(Valeurs::plierCasse(badge), id);
-    return id;
+void Execution::ajouterSalarie(const QString& badge, std::initializer_list<QVariant> valeurs) {
+    m_ajout->executer(valeurs);
+    // A badge met again further down the sheet updates this employee: its number is read then.
+    m_ajoutes.insert(Valeurs::plierCasse(badge), badge);
 }
 
 qint64 Execution::profilGenerique(const QVariant& cellule) {
@@ -424,7 +448,7 @@ void Execution::ligneGenerique(int ligne, Resultat& r) {
     const QString badge = badgeGenerique(ClasseurXls::texte(badgeLu));
     const QVariant nom = commeLue(m_xls.cellule(ligne, 2));
     const QVariant prenom = commeLue(m_xls.cellule(ligne, 3));
-    const qint64 id = m_salaries.value(Valeurs::plierCasse(badge), 0);
+    const qint64 id = salarie(badge);
     if (id != 0) {
         const qint64 profil = profilGenerique(m_xls.cellule(ligne, 4));
         m_majNomProfil->executer({nom, prenom, profil, id});
@@ -454,7 +478,7 @@ void Execution::ligneListe(int ligne, Resultat& r) {
     qint64 profil = m_profils.numero(service);
     if (profil == 0)
         profil = m_parametres.noProfilIllimite;
-    const qint64 id = m_salaries.value(Valeurs::plierCasse(badge), 0);
+    const qint64 id = salarie(badge);
     if (id != 0) {
         m_majNomProfil->executer({nom, prenom, profil, id});
         ++r.modifies;
@@ -480,7 +504,7 @@ bool Execution::ligneRapport(int ligne, Resultat& r) {
     const QString badge = texte.trimmed();
     const QString nomProfil = ClasseurXls::texte(m_xls.cellule(ligne, QStringLiteral("nom_profil")));
     const qint64 profil = m_profils.numero(nomProfil.trimmed());
-    const qint64 id = m_salaries.value(Valeurs::plierCasse(badge), 0);
+    const qint64 id = salarie(badge);
     if (id != 0) {
         if (profil != 0)
             m_majProfilMachines->executer({profil, MachinesRapport, id});

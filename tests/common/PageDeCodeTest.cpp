@@ -22,5 +22,8 @@ TEST(PageDeCode, TheLanguageFilesPageAndAQuestionMarkForTheRest) {
     EXPECT_EQ(PageDeCode::versOctets(QStringLiteral("a\U0001F600b")), QByteArray("a?b"));
     EXPECT_EQ(PageDeCode::versOctets(QStringLiteral("\x1A\u4E2D\U0001F600\x1A")), QByteArray("\x1A??\x1A"));
     EXPECT_EQ(PageDeCode::versOctets(QString()), QByteArray());
+    // Half a character beyond 16 bits is one character the page lacks.
+    const QChar moities[] = {QChar(u'a'), QChar(0xD83D), QChar(u'b'), QChar(0xDE00)};
+    EXPECT_EQ(PageDeCode::versOctets(QString(moities, 4)), QByteArray("a?b?"));
     reinitialiserEtatGlobal();
 }

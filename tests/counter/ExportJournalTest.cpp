@@ -121,6 +121,40 @@ TEST_P(ExportJournalTest, JournalOfThePeriodInItsOrderFormatsAndCodePage) {
     EXPECT_TRUE(journal().isEmpty());
 }
 
+// Amounts rounded to four decimals in their shortest text, signs and zeros, huge amounts, times just past
+// midnight and negative whole numbers, each as the file has always written them.
+TEST_P(ExportJournalTest, AmountsTimesAndNumbersKeepTheirText) {
+    EtatGlobal& g = Global();
+    g.VersionBase = 15;
+    g.OptionVersionGSM = false;
+    g.SeparateurDecimal = QStringLiteral(",");
+    const std::pair<double, const char*> montants[] = {{-0.5, "-0,5"},
+                                                       {0.00004, "0"},
+                                                       {-0.00004, "0"},
+                                                       {12.3456, "12,3456"},
+                                                       {-1234.56789, "-1234,5679"},
+                                                       {100, "100"},
+                                                       {-7, "-7"},
+                                                       {0.1, "0,1"},
+                                                       {123456789012.5, "123456789012,5"}};
+    QByteArray attendu = Entete + "\r\n";
+    qint64 numero = 0;
+    for (const auto& [montant, texte] : montants) {
+        ++numero;
+        const QByteArray seconde = QByteArray::number(numero).rightJustified(2, '0');
+        vente(numero, ("2026-06-15 00:00:" + seconde).constData(), QStringLiteral("N"), QStringLiteral("P"),
+              montant);
+        cnx().executer(QStringLiteral("INSERT INTO DetailVente (NumVente, Reference, Quantite, NoMachine) "
+                                      "VALUES (?, ?, -3, -2147483648)"),
+                       {numero, -numero});
+        attendu += QByteArray::number(numero) + ";15/06/2026 00:00:" + seconde + ";B" +
+                   QByteArray::number(numero) + ";N;P;-" + QByteArray::number(numero) +
+                   ";;-3;;;;;-2147483648;" + texte + "\r\n";
+    }
+    ConsoAutreMethode(cnx(), fichier, QDate(2026, 6, 15), QDate(2026, 6, 15));
+    EXPECT_EQ(lire(), attendu);
+}
+
 TEST_P(ExportJournalTest, FailuresLeaveNoHalfFileAndTheJournalOnesAreLogged) {
     // A folder where the file should be.
     ASSERT_TRUE(QDir().mkpath(fichier));

@@ -270,6 +270,65 @@ TEST_P(JournalVentesBase, DateSearchOverMonthsLandsOnTheNewestOfTheDayOrBefore) 
     EXPECT_EQ(rs.AbsolutePosition(), 0);
 }
 
+// Over a list in date order, newest or oldest first, the date search halves its way to the row that a
+// search row after row from the first row finds: days with withdrawals, days without, several at one
+// moment, rows without a date, dates before and after them all, with and without an hour.
+TEST_P(JournalVentesBase, DateSearchByHalvingLandsWhereTheRowByRowSearchDoes) {
+    qint64 numero = 0;
+    TransactionEcriture t(cnx());
+    for (QDate jour(2026, 1, 1); jour <= QDate(2026, 3, 31); jour = jour.addDays(1)) {
+        if (jour.day() % 3 == 0 || (jour >= QDate(2026, 2, 10) && jour <= QDate(2026, 2, 20)))
+            continue;
+        for (const QTime heure : {QTime(0, 0), QTime(12, 30), QTime(12, 30), QTime(23, 59, 59)})
+            vente(++numero, Valeurs::valeurDate(QDateTime(jour, heure)), QStringLiteral("B1"),
+                  QStringLiteral("DURAND"), 1);
+    }
+    for (int i = 0; i < 3; ++i)
+        vente(++numero, nulTexte(), nulTexte(), nulTexte(), 1);
+    t.valider();
+    Recordset rs;
+    OuvrirJournal(cnx(), rs);
+    const QString champ = QStringLiteral("LaDate");
+    const auto commeAvant = [&](const QString& texte) {
+        const QDateTime d = LireDateRecherche(texte);
+        const bool recentsDabord = rs.SortOrder() == Recordset::Ordre::Decroissant;
+        const bool heure = texte.contains(u':');
+        if (!recentsDabord)
+            rs.Find(champ, Recordset::Comparaison::SuperieurOuEgal, d, Recordset::Depart::Premier);
+        else if (heure)
+            rs.Find(champ, Recordset::Comparaison::InferieurOuEgal, d, Recordset::Depart::Premier);
+        else
+            rs.Find(champ, Recordset::Comparaison::Inferieur, d.addDays(1), Recordset::Depart::Premier);
+        return rs.IsEOF() ? 0 : rs.AbsolutePosition();
+    };
+    // Newest first as read; filtered to one withdrawal in three; sorted oldest first.
+    for (int ordre = 0; ordre < 3; ++ordre) {
+        if (ordre == 1)
+            rs.Filter(
+                [](const LigneRecordset& l) { return l[QStringLiteral("NumVente")].toLongLong() % 3 == 0; });
+        if (ordre == 2) {
+            rs.Filter({});
+            rs.Sort(champ, Recordset::Ordre::Croissant);
+        }
+        int differences = 0;
+        for (QDate jour(2025, 12, 29); jour <= QDate(2026, 4, 2); jour = jour.addDays(1)) {
+            for (const QString& texte : {jour.toString(QStringLiteral("dd/MM/yyyy")),
+                                         jour.toString(QStringLiteral("dd/MM/yy 00:00")),
+                                         jour.toString(QStringLiteral("dd/MM/yyyy 12:30")),
+                                         jour.toString(QStringLiteral("dd/MM/yyyy 23:59:58"))}) {
+                const int attendu = commeAvant(texte);
+                rs.MoveTo(rs.RecordCount() / 3);
+                EXPECT_TRUE(Chercher(rs, ParDate, texte));
+                if (rs.AbsolutePosition() != attendu && ++differences < 5)
+                    ADD_FAILURE() << "order " << ordre << ", " << texte.toStdString() << ": row "
+                                  << rs.AbsolutePosition() << " where the row-by-row search gives "
+                                  << attendu;
+            }
+        }
+        EXPECT_EQ(differences, 0) << ordre;
+    }
+}
+
 // The current withdrawal's lines: by number alone, or with the machine (a Null one is machine 0), a line
 // repeated shown once, a number 0 keeping the lines shown. Deletion removes the header and keeps its
 // lines; a refusal leaves journal and database as they were; nothing without a current row.

@@ -164,6 +164,21 @@ TEST_P(ImportSalariesBase, GenericSheetBadgeProfileSiteAndServiceRules) {
     EXPECT_EQ(nombre(QStringLiteral("SELECT COUNT(*) FROM Utilisateurs")), 10);
 }
 
+// Two employees holding one badge (letters aside): the sheet's row updates the first written, whatever
+// order the database hands them in (an update moves a row to the end of a PostgreSQL table).
+TEST_P(ImportSalariesBase, ABadgeHeldTwiceUpdatesItsFirstEmployee) {
+    salarie(QStringLiteral("AB12"), 0, 0, 0);
+    const qint64 premier = nombre(QStringLiteral("SELECT MAX(IdUtilisateur) FROM Utilisateurs"));
+    salarie(QStringLiteral("Ab12"), 0, 0, 0);
+    cnx().executer(QStringLiteral("UPDATE Utilisateurs SET Prenom = 'Avant' WHERE IdUtilisateur = ?"),
+                   {premier});
+    const Resultat r = importerFichier(Classeur::Generique, "import_generique.xls");
+    ASSERT_EQ(r.issue, Issue::Termine) << (r.erreur ? r.erreur->description().toStdString() : "");
+    EXPECT_EQ(nombre(QStringLiteral("SELECT COUNT(*) FROM Utilisateurs WHERE Nom = 'LEGRAND'")), 1);
+    EXPECT_EQ(nombre(QStringLiteral("SELECT IdUtilisateur FROM Utilisateurs WHERE Nom = 'LEGRAND'")),
+              premier);
+}
+
 TEST_P(ImportSalariesBase, ListeSheetByHeadingWithPaddedBadgesAndServicePrefixes) {
     const qint64 mecanique = nombre(QStringLiteral("INSERT INTO Services (NomService, Site) VALUES "
                                                    "('ATELIER MECANIQUE', 1) RETURNING NoService"),
