@@ -3,12 +3,16 @@
 // Shared by the benchmarks: usage, timing and the test server of DORVANE_TEST_PG.
 
 #include "common/ErreurExecution.h"
+#include "common/EtatGlobal.h"
+#include "common/IniFile.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QList>
 #include <QProcess>
@@ -21,8 +25,10 @@
 #include <QVariantList>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -38,10 +44,51 @@ inline bool aideDemandee(int argc, char** argv, const char* usage) {
     return false;
 }
 
+// The whole number after option `nom` ("--lignes 5000") on the command line, else `defaut`.
+inline int optionEntiere(int argc, char** argv, const char* nom, int defaut) {
+    int valeur = defaut;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], nom) == 0)
+            valeur = std::atoi(argv[++i]);
+    return valeur;
+}
+
+// The settings file "automat.ini" of folder `dossier`, made the state's (CheminIni), holding `reglages`
+// (key, value) in section `section`; an empty file when there are none. Throws when it cannot be written.
+inline void reglagesBench(const QString& dossier, const QString& section = {},
+                          const QList<std::pair<QString, QString>>& reglages = {}) {
+    Global().CheminIni = QDir(dossier).filePath(QStringLiteral("automat.ini"));
+    QFile ini(Global().CheminIni);
+    if (!ini.open(QIODevice::WriteOnly))
+        throw ErreurExecution(ErreurExecution::PathFileAccess, Global().CheminIni);
+    ini.close();
+    for (const auto& [cle, valeur] : reglages)
+        IniFile::ecrire(Global().CheminIni, section, cle, valeur);
+}
+
+// `dossier` made the program folder (DORVANE_HOME), its settings file as reglagesBench writes it.
+inline void dossierProgrammeBench(const QString& dossier, const QString& section = {},
+                                  const QList<std::pair<QString, QString>>& reglages = {}) {
+    qputenv("DORVANE_HOME", QFile::encodeName(dossier));
+    reglagesBench(dossier, section, reglages);
+}
+
 // The benchmarks that paint run without a display unless the environment names a platform.
 inline void sansEcranParDefaut() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The opening of a benchmark: with "--help" or "-h" the usage printed and the program ended; else its
+// application (`A`: QGuiApplication, QApplication for the forms, QCoreApplication when nothing is painted),
+// one that paints on the offscreen platform unless the environment names one.
+template <typename A = QGuiApplication>
+std::unique_ptr<A> applicationBench(int& argc, char** argv, const char* usage) {
+    if (aideDemandee(argc, argv, usage))
+        std::exit(0);
+    if constexpr (!std::is_same_v<A, QCoreApplication>)
+        sansEcranParDefaut();
+    return std::make_unique<A>(argc, argv);
 }
 
 // Every value of every row of an executed query.
@@ -177,15 +224,19 @@ inline double tempsSqlite3(const QString& fichier, const QByteArray& script, int
                       QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")), 1000.0);
 }
 
+// One run of f, in milliseconds.
+template <typename F> double chronoMs(F&& f) {
+    QElapsedTimer chrono;
+    chrono.start();
+    f();
+    return chrono.nsecsElapsed() / 1e6;
+}
+
 // The median of `fois` runs of f, in milliseconds.
 template <typename F> double medianeMs(int fois, F&& f) {
     std::vector<double> t;
-    for (int i = 0; i < fois; ++i) {
-        QElapsedTimer chrono;
-        chrono.start();
-        f();
-        t.push_back(chrono.nsecsElapsed() / 1e6);
-    }
+    for (int i = 0; i < fois; ++i)
+        t.push_back(chronoMs(f));
     return mediane(std::move(t));
 }
 
@@ -240,10 +291,7 @@ std::pair<double, double> alterner(F&& routine, G&& nue, int fois, const std::fu
     auto chrono = [&](auto&& f) {
         if (avant)
             avant();
-        QElapsedTimer t;
-        t.start();
-        f();
-        return t.nsecsElapsed() / 1e6;
+        return chronoMs(f);
     };
     for (int i = 0; i <= fois; ++i) {
         double x = 0, y = 0;
@@ -253,6 +301,32 @@ std::pair<double, double> alterner(F&& routine, G&& nue, int fois, const std::fu
             a.push_back(x);
             b.push_back(y);
         }
+    }
+    return {mediane(a), mediane(b)};
+}
+
+// A window's opening against the bare reading of its rows, like against like: each run makes a new window
+// `W` (untimed), then runs in turn (dansLOrdre) the bare side `nu()`, timed, and the window's side:
+// `ouvrir(W&)` timed, then `verifier(W&)` untimed (it reads what the run is checked by, and unloads). One
+// warm-up, then `fois` timed runs each; the medians {bare, window}, in milliseconds.
+template <typename W, typename U, typename O, typename V>
+std::pair<double, double> ouvertureContreNu(int fois, U&& nu, O&& ouvrir, V&& verifier) {
+    std::vector<double> a, b;
+    for (int essai = 0; essai <= fois; ++essai) {
+        auto w = std::make_unique<W>();
+        dansLOrdre(
+            essai,
+            [&] {
+                const double t = chronoMs(nu);
+                if (essai > 0)
+                    a.push_back(t);
+            },
+            [&] {
+                const double t = chronoMs([&] { ouvrir(*w); });
+                if (essai > 0)
+                    b.push_back(t);
+                verifier(*w);
+            });
     }
     return {mediane(a), mediane(b)};
 }
@@ -358,11 +432,9 @@ inline void routineContreShell(const char* moteur, Connexion& c, const BaseBench
                                const char* nomLignes) {
     std::vector<double> t;
     for (int i = 0; i <= fois; ++i) {
-        QElapsedTimer chrono;
-        chrono.start();
-        routine();
+        const double ms = chronoMs(routine);
         if (i > 0)
-            t.push_back(chrono.nsecsElapsed() / 1e6);
+            t.push_back(ms);
     }
     const double r = mediane(t);
     const qint64 lignes = c.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
@@ -380,15 +452,27 @@ inline void routineContreShell(const char* moteur, Connexion& c, const BaseBench
                 nomLignes, static_cast<long long>(lignes));
 }
 
-// Writes a workbook of `lignes` rows with the tests' script (`option` chooses the sheet); false, with the
-// script's message on standard error, when it fails.
-inline bool ecrireClasseurBench(const QString& script, const QString& option, const QString& fichier,
-                                int lignes) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {script, option, fichier, QString::number(lignes)});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "the workbook script failed: %s\n", p.readAllStandardError().constData());
-        return false;
+// The opening of a benchmark over a workbook: its application (applicationBench, "--help" answered), and
+// the workbook of "--lignes N" rows of the command line (10,000 by default) written by the tests' script
+// `script` (`option` chooses the sheet) into file `nom` of a temporary folder, to be read "--tours N" times
+// (`toursParDefaut` by default). `ecrit` is false, with the script's message on standard error, when the
+// script failed.
+struct ClasseurBench {
+    ClasseurBench(int& argc, char** argv, const char* usage, const QString& script, const QString& option,
+                  const QString& nom, int toursParDefaut)
+        : application(applicationBench<QCoreApplication>(argc, argv, usage)),
+          lignes(optionEntiere(argc, argv, "--lignes", 10000)),
+          tours(optionEntiere(argc, argv, "--tours", toursParDefaut)), fichier(dossier.filePath(nom)) {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {script, option, fichier, QString::number(lignes)});
+        ecrit = p.waitForFinished(120000) && p.exitCode() == 0;
+        if (!ecrit)
+            std::fprintf(stderr, "the workbook script failed: %s\n", p.readAllStandardError().constData());
     }
-    return true;
-}
+    const std::unique_ptr<QCoreApplication> application;
+    const int lignes;
+    const int tours;
+    QTemporaryDir dossier;
+    const QString fichier;
+    bool ecrit = false;
+};

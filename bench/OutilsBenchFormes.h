@@ -231,10 +231,7 @@ inline EtatGlobal& etatSurBaseBench(const ParametresConnexion& p) {
 template <typename F, typename M>
 int executerBenchForme(int argc, char** argv, const char* usage, const QString& nom, F&& remplir,
                        M&& mesurer) {
-    if (aideDemandee(argc, argv, usage))
-        return 0;
-    sansEcranParDefaut();
-    QApplication app(argc, argv);
+    const auto app = applicationBench<QApplication>(argc, argv, usage);
     try {
         Global().Msg = MODTranslate::TextesMessages(QStringLiteral("FR"));
         QTemporaryDir dossier;

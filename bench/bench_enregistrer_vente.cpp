@@ -58,18 +58,12 @@ void mesurer(const char* moteur, Connexion& c) {
 
     RemiseNue remiseNue(c);
     std::vector<double> routine, nue;
-    auto chrono = [](auto&& f) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        return t.nsecsElapsed() / 1e6;
-    };
     for (int i = 0; i <= Fois; ++i) {
         // Each side goes first every other run: a commit's wait on the disk does not favour either.
         double a = 0, b = 0;
         dansLOrdre(
-            i, [&] { a = chrono([&] { EnregistrerVente(c, v, 1); }); },
-            [&] { b = chrono([&] { remiseNue(v, 1); }); });
+            i, [&] { a = chronoMs([&] { EnregistrerVente(c, v, 1); }); },
+            [&] { b = chronoMs([&] { remiseNue(v, 1); }); });
         if (i > 0) {
             routine.push_back(a);
             nue.push_back(b);

@@ -7,7 +7,6 @@
 #include "ServeurLocal.h"
 
 #include "common/EtatGlobal.h"
-#include "common/IniFile.h"
 #include "mail/EnvoiEmail.h"
 
 #include <QCoreApplication>
@@ -60,14 +59,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    qputenv("DORVANE_HOME", QFile::encodeName(programme));
-    Global().CheminIni = QDir(programme).filePath(QStringLiteral("automat.ini"));
     try {
-        for (const auto& [cle, valeur] : {std::pair{QStringLiteral("SMTP"), QStringLiteral("127.0.0.1")},
-                                          {QStringLiteral("Port"), QString::number(serveur.port())},
-                                          {QStringLiteral("MailFrom"), Lise},
-                                          {QStringLiteral("Mailto0"), Paul}})
-            IniFile::ecrire(Global().CheminIni, QStringLiteral("Email"), cle, valeur);
+        dossierProgrammeBench(programme, QStringLiteral("Email"),
+                              {{QStringLiteral("SMTP"), QStringLiteral("127.0.0.1")},
+                               {QStringLiteral("Port"), QString::number(serveur.port())},
+                               {QStringLiteral("MailFrom"), Lise},
+                               {QStringLiteral("Mailto0"), Paul}});
     } catch (const ErreurExecution& e) {
         std::fprintf(stderr, "settings: %s\n", qPrintable(e.description()));
         return 1;

@@ -6,7 +6,6 @@
 
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
-#include "common/IniFile.h"
 #include "common/forms/Instance.h"
 #include "mail/Zipper.h"
 #include "reports/ReportExcel.h"
@@ -111,14 +110,12 @@ void mesurer(const char* moteur, const ParametresConnexion& p) {
     g.UtilisateurSQL = p.utilisateur;
     g.MotDePasseSQL = p.motDePasse;
     g.OptionVersionGSM = true;
-    qputenv("DORVANE_HOME", QFile::encodeName(programme));
     qputenv("TMPDIR", QFile::encodeName(temporaire));
-    g.CheminIni = QDir(programme).filePath(QStringLiteral("automat.ini"));
     g.CheminRapports = FnWendrox::AjouteBackslash(QDir(programme).filePath(QStringLiteral("RPT SQL")));
-    for (const auto& [cle, valeur] : {std::pair{QStringLiteral("SMTP"), QStringLiteral("127.0.0.1")},
-                                      {QStringLiteral("Port"), QString::number(serveur.port())},
-                                      {QStringLiteral("MailFrom"), QStringLiteral("lise@exemple.fr")}})
-        IniFile::ecrire(g.CheminIni, QStringLiteral("Email"), cle, valeur);
+    dossierProgrammeBench(programme, QStringLiteral("Email"),
+                          {{QStringLiteral("SMTP"), QStringLiteral("127.0.0.1")},
+                           {QStringLiteral("Port"), QString::number(serveur.port())},
+                           {QStringLiteral("MailFrom"), QStringLiteral("lise@exemple.fr")}});
     QFile def(g.CheminRapports + QStringLiteral("ConsParSite.RPT"));
     if (!def.open(QIODevice::WriteOnly) || def.write(Definition) < 0)
         throw ErreurExecution(0, QStringLiteral("no report definition"), QString());

@@ -65,13 +65,11 @@ int main(int argc, char** argv) {
         const QByteArray port = QByteArray::number(serveur.port());
 
         QTemporaryDir dossier;
-        qputenv("DORVANE_HOME", QFile::encodeName(dossier.path()));
-        Global().CheminIni = dossier.filePath(QStringLiteral("automat.ini"));
-        QFile ini(Global().CheminIni);
-        if (!ini.open(QIODevice::WriteOnly) ||
-            ini.write("[SAP]\r\nAdresse=127.0.0.1\r\nPort=" + port + "\r\nUser=u1\r\nPassword=p1\r\n") < 0)
-            throw ErreurExecution(0, QStringLiteral("cannot write the settings"));
-        ini.close();
+        dossierProgrammeBench(dossier.path(), QStringLiteral("SAP"),
+                              {{QStringLiteral("Adresse"), QStringLiteral("127.0.0.1")},
+                               {QStringLiteral("Port"), QString::fromLatin1(port)},
+                               {QStringLiteral("User"), QStringLiteral("u1")},
+                               {QStringLiteral("Password"), QStringLiteral("p1")}});
 
         const ExportSAP::ParametresSAP p = ExportSAP::LireParametresSAP();
         const QUrl url(QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(port) + p.RepSAP);

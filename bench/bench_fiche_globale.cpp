@@ -176,10 +176,7 @@ void mesurer(const char* moteur, Connexion& c) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (aideDemandee(argc, argv, Usage))
-        return 0;
-    sansEcranParDefaut();
-    QGuiApplication app(argc, argv);
+    const auto app = applicationBench(argc, argv, Usage);
     return surLesDeuxBases(
         QStringLiteral("bench_fiche_globale"),
         [](Connexion& c) {

@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
@@ -235,10 +234,7 @@ void mesurer(const char* moteur, Connexion& c) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (aideDemandee(argc, argv, Usage))
-        return 0;
-    sansEcranParDefaut();
-    QGuiApplication app(argc, argv);
+    const auto app = applicationBench(argc, argv, Usage);
     return surLesDeuxBases(QStringLiteral("bench_historique"), remplir,
                            [](const char* moteur, Connexion& c) { mesurer(moteur, c); });
 }

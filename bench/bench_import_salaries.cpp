@@ -6,12 +6,12 @@
 // same run, and start from the same database: what a run added is deleted before the next.
 
 #include "DonneesBench.h"
+#include "FeuilleNue.h"
 #include "OutilsBench.h"
 #include "staff/ImportSalaries.h"
 
 #include <QHash>
 #include <QTemporaryDir>
-#include <freexl.h>
 
 #ifndef DORVANE_SCRIPT_CLASSEURS
 #error "DORVANE_SCRIPT_CLASSEURS must name the workbook script"
@@ -29,34 +29,13 @@ struct Comptes {
     qint64 ajoutes = 0, modifies = 0;
 };
 
-QVariant celluleNue(const void* h, unsigned ligne, unsigned short colonne) {
-    FreeXL_CellValue v;
-    if (freexl_get_cell_value(h, ligne, colonne, &v) != FREEXL_OK)
-        return {};
-    switch (v.type) {
-    case FREEXL_CELL_INT:
-        return double(v.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return v.value.double_value;
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-        return QString::fromUtf8(v.value.text_value);
-    default:
-        return {};
-    }
-}
-
 double importerNu(const ParametresConnexion& p, const QByteArray& chemin, Comptes& comptes) {
     QElapsedTimer t;
     t.start();
-    const void* h = nullptr;
-    if (freexl_open(chemin.constData(), &h) != FREEXL_OK)
-        return -1;
-    freexl_select_active_worksheet(h, 0);
-    unsigned lignes = 0;
-    unsigned short colonnes = 0;
-    freexl_worksheet_dimensions(h, &lignes, &colonnes);
     {
+        const FeuilleNue feuille(chemin);
+        if (!feuille.ouverte())
+            return -1;
         Connexion c(p);
         c.debutEcriture();
         QHash<QString, qint64> salaries;
@@ -76,10 +55,10 @@ double importerNu(const ParametresConnexion& p, const QByteArray& chemin, Compte
         maj.prepare(
             QStringLiteral("UPDATE Utilisateurs SET Nom = ?, Prenom = ?, Quota = ? WHERE IdUtilisateur = ?"));
         comptes = {};
-        for (unsigned l = 1; l < lignes; ++l) {
+        for (unsigned l = 1; l < feuille.lignes; ++l) {
             QVariant v[7];
-            for (unsigned short col = 0; col < 7 && col < colonnes; ++col)
-                v[col] = celluleNue(h, l, col);
+            for (unsigned short col = 0; col < 7 && col < feuille.colonnes; ++col)
+                v[col] = feuille.cellule(l, col);
             const QString badge = v[1].toString();
             const qint64 id = salaries.value(badge, 0);
             bool ok;
@@ -109,7 +88,6 @@ double importerNu(const ParametresConnexion& p, const QByteArray& chemin, Compte
         maj.finish();
         c.valider();
     }
-    freexl_close(h);
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -175,29 +153,18 @@ bool mesurer(const char* moteur, const ParametresConnexion& p, const QString& fi
 } // namespace
 
 int main(int argc, char** argv) {
-    if (aideDemandee(argc, argv, kUsage))
-        return 0;
-    QCoreApplication app(argc, argv);
-    int lignes = 10000, tours = 5;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--lignes") == 0)
-            lignes = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--tours") == 0)
-            tours = std::atoi(argv[++i]);
-    }
-    QTemporaryDir dir;
-    const QString fichier = dir.filePath(QStringLiteral("import.xls"));
-    if (!ecrireClasseurBench(QStringLiteral(DORVANE_SCRIPT_CLASSEURS), QStringLiteral("--import"), fichier,
-                             lignes))
+    const ClasseurBench b(argc, argv, kUsage, QStringLiteral(DORVANE_SCRIPT_CLASSEURS),
+                          QStringLiteral("--import"), QStringLiteral("import.xls"), 5);
+    if (!b.ecrit)
         return 1;
-    std::printf("%d rows into %d employees\n", lignes, DonneesBench::NbSalaries);
+    std::printf("%d rows into %d employees\n", b.lignes, DonneesBench::NbSalaries);
     bool ok = true;
     try {
-        const ParametresConnexion sqlite = creerBaseBench(dir.path(), DonneesBench::remplir);
-        ok = mesurer("SQLite", sqlite, fichier, tours) && ok;
+        const ParametresConnexion sqlite = creerBaseBench(b.dossier.path(), DonneesBench::remplir);
+        ok = mesurer("SQLite", sqlite, b.fichier, b.tours) && ok;
         surServeurBench(QStringLiteral("bench_import"), DonneesBench::remplir,
                         [&](Connexion& c, const QString&) {
-                            ok = mesurer("PostgreSQL", c.parametres(), fichier, tours) && ok;
+                            ok = mesurer("PostgreSQL", c.parametres(), b.fichier, b.tours) && ok;
                         });
     } catch (const ErreurExecution& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));

@@ -160,37 +160,24 @@ void mesurerDates(const char* moteur, Banc& f) {
 void mesurer(const char* moteur, const ParametresConnexion& p) {
     etatSurBaseBench(p);
 
-    std::vector<double> nu, ouverture;
     size_t lignes = 0, lignesForme = 0;
     int trisOuverture = 0;
     bool premiereLaPlusRecente = true;
-    for (int essai = 0; essai <= Fois; ++essai) {
-        auto f = std::make_unique<Banc>();
-        auto mesurerNu = [&] {
-            QElapsedTimer chrono;
-            chrono.start();
-            lignes = lireJournal(p);
-            if (essai > 0)
-                nu.push_back(chrono.nsecsElapsed() / 1e6);
-        };
-        auto mesurerForme = [&] {
-            QElapsedTimer chrono;
-            chrono.start();
-            f->Load();
-            f->Form_Activate();
-            if (essai > 0)
-                ouverture.push_back(chrono.nsecsElapsed() / 1e6);
-            lignesForme = static_cast<size_t>(f->data1->RecordCount());
-            trisOuverture = std::max(trisOuverture, f->data1->TravailFait().tris);
-            const int c = f->data1->FieldIndex(QStringLiteral("LaDate"));
+    const auto [a, b] = ouvertureContreNu<Banc>(
+        Fois, [&] { lignes = lireJournal(p); },
+        [](Banc& f) {
+            f.Load();
+            f.Form_Activate();
+        },
+        [&](Banc& f) {
+            lignesForme = static_cast<size_t>(f.data1->RecordCount());
+            trisOuverture = std::max(trisOuverture, f.data1->TravailFait().tris);
+            const int c = f.data1->FieldIndex(QStringLiteral("LaDate"));
             premiereLaPlusRecente =
-                premiereLaPlusRecente && f->data2->RecordCount() > 0 &&
-                Valeurs::lireDate(f->data1->ValueAt(0, c)) >= Valeurs::lireDate(f->data1->ValueAt(1, c));
-            f->Unload();
-        };
-        dansLOrdre(essai, mesurerNu, mesurerForme);
-    }
-    const double a = mediane(nu), b = mediane(ouverture);
+                premiereLaPlusRecente && f.data2->RecordCount() > 0 &&
+                Valeurs::lireDate(f.data1->ValueAt(0, c)) >= Valeurs::lireDate(f.data1->ValueAt(1, c));
+            f.Unload();
+        });
     std::printf(
         "%-10s | load and activation %8.1f ms | bare journal in the order shown %8.1f ms | ratio %4.2f"
         "%s%s | %zu rows | sorts made %d\n",

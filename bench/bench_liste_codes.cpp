@@ -58,27 +58,9 @@ size_t lireTable(const ParametresConnexion& p) {
 
 void mesurer(const char* moteur, Connexion& connexion) {
     const ParametresConnexion p = connexion.parametres();
-    std::vector<double> liste, nu;
     Ouverture ouverture;
     size_t lignes = 0;
-    for (int essai = 0; essai <= Fois; ++essai) {
-        auto mesurerListe = [&] {
-            QElapsedTimer chrono;
-            chrono.start();
-            ouverture = ouvrirListe(p);
-            if (essai > 0)
-                liste.push_back(chrono.nsecsElapsed() / 1e6);
-        };
-        auto mesurerNu = [&] {
-            QElapsedTimer chrono;
-            chrono.start();
-            lignes = lireTable(p);
-            if (essai > 0)
-                nu.push_back(chrono.nsecsElapsed() / 1e6);
-        };
-        dansLOrdre(essai, mesurerNu, mesurerListe);
-    }
-    const double a = mediane(liste), b = mediane(nu);
+    const auto [b, a] = alterner([&] { lignes = lireTable(p); }, [&] { ouverture = ouvrirListe(p); }, Fois);
     std::printf("%-10s | list opened %7.2f ms | bare SELECT * %7.2f ms | ratio %4.2f | %d rows%s%s\n", moteur,
                 a, b, a / b, ouverture.lignes,
                 static_cast<size_t>(ouverture.lignes) == lignes ? "" : " (ROW COUNTS DIFFER)",

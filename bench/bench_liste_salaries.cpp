@@ -121,10 +121,7 @@ void remplir(Connexion& c) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (aideDemandee(argc, argv, Usage))
-        return 0;
-    sansEcranParDefaut();
-    QGuiApplication app(argc, argv);
+    const auto app = applicationBench(argc, argv, Usage);
     reinitialiserEtatGlobal();
     QTemporaryDir sorties;
     return surLesDeuxBases(QStringLiteral("bench_liste_salaries"), remplir,

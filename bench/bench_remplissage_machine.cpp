@@ -134,11 +134,7 @@ void mesurerFiche(const char* moteur) {
     Global().CheminRapports = FnWendrox::AjouteBackslash(QStringLiteral(DORVANE_RAPPORTS));
     // The viewer keeps its recipients in the settings.
     QTemporaryDir reglages;
-    Global().CheminIni = reglages.filePath(QStringLiteral("automat.ini"));
-    QFile ini(Global().CheminIni);
-    if (!ini.open(QIODevice::WriteOnly))
-        throw ErreurExecution(ErreurExecution::PathFileAccess, Global().CheminIni);
-    ini.close();
+    reglagesBench(reglages.path());
     SessionBench session;
     ServiceSession* avant = serviceSessionInstalle();
     installerServiceSession(&session);

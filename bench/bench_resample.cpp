@@ -6,7 +6,6 @@
 #include "imaging/cDIBSection.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QThread>
 
@@ -111,10 +110,7 @@ void mesurer(qint32 sw, qint32 sh, qint32 dw, qint32 dh, int fois) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (aideDemandee(argc, argv, Usage))
-        return 0;
-    sansEcranParDefaut();
-    QGuiApplication app(argc, argv);
+    const auto app = applicationBench(argc, argv, Usage);
     std::printf("threads available: %d\n", QThread::idealThreadCount());
     mesurer(4000, 3000, 190, 142, 21);
     mesurer(400, 300, 1600, 1200, 21);

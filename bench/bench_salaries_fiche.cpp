@@ -80,31 +80,18 @@ size_t lireNu(const ParametresConnexion& p) {
 void mesurer(const char* moteur, const ParametresConnexion& p) {
     etatSurBaseBench(p);
 
-    std::vector<double> nu, ouverture;
     size_t lignes = 0;
     int lignesForme = 0;
-    for (int essai = 0; essai <= Fois; ++essai) {
-        auto f = std::make_unique<Banc>();
-        auto mesurerNu = [&] {
-            QElapsedTimer chrono;
-            chrono.start();
-            lignes = lireNu(p);
-            if (essai > 0)
-                nu.push_back(chrono.nsecsElapsed() / 1e6);
-        };
-        auto mesurerForme = [&] {
-            QElapsedTimer chrono;
-            chrono.start();
-            f->Load();
-            f->Form_Activate();
-            if (essai > 0)
-                ouverture.push_back(chrono.nsecsElapsed() / 1e6);
-            lignesForme = f->data1->RecordCount();
-            f->Unload();
-        };
-        dansLOrdre(essai, mesurerNu, mesurerForme);
-    }
-    const double a = mediane(nu), b = mediane(ouverture);
+    const auto [a, b] = ouvertureContreNu<Banc>(
+        Fois, [&] { lignes = lireNu(p); },
+        [](Banc& f) {
+            f.Load();
+            f.Form_Activate();
+        },
+        [&](Banc& f) {
+            lignesForme = f.data1->RecordCount();
+            f.Unload();
+        });
     std::printf(
         "%-10s | load and activation %8.1f ms | bare GrUtilisateur %8.1f ms | ratio %4.2f%s | %zu rows\n",
         moteur, b, a, b / a, static_cast<size_t>(lignesForme) == lignes ? "" : " (ROW COUNTS DIFFER)",

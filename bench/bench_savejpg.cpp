@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -26,10 +25,7 @@ const char* const Usage =
 } // namespace
 
 int main(int argc, char** argv) {
-    if (aideDemandee(argc, argv, Usage))
-        return 0;
-    sansEcranParDefaut();
-    QGuiApplication app(argc, argv);
+    const auto app = applicationBench(argc, argv, Usage);
     // The folder may be given, to measure on a real disk rather than the temporary folder's.
     QTemporaryDir dossier(argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).filePath("bench-XXXXXX")
                                    : QDir::temp().filePath("bench-XXXXXX"));

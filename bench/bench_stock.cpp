@@ -144,32 +144,16 @@ size_t lireNu(const ParametresConnexion& p) {
 void mesurer(const char* moteur, const ParametresConnexion& p) {
     etatSurBaseBench(p);
 
-    std::vector<double> nu, charge;
     size_t lignes = 0;
     int lignesForme = 0;
     QString titre;
-    for (int essai = 0; essai <= Fois; ++essai) {
-        auto f = std::make_unique<FrmStock>();
-        auto mesurerNu = [&] {
-            QElapsedTimer chrono;
-            chrono.start();
-            lignes = lireNu(p);
-            if (essai > 0)
-                nu.push_back(chrono.nsecsElapsed() / 1e6);
-        };
-        auto mesurerForme = [&] {
-            QElapsedTimer chrono;
-            chrono.start();
-            f->Load();
-            if (essai > 0)
-                charge.push_back(chrono.nsecsElapsed() / 1e6);
-            lignesForme = f->RsStockGlobal->RecordCount();
-            titre = f->FrameFicheProduit->title();
-            f->Unload();
-        };
-        dansLOrdre(essai, mesurerNu, mesurerForme);
-    }
-    const double a = mediane(nu), b = mediane(charge);
+    const auto [a, b] = ouvertureContreNu<FrmStock>(
+        Fois, [&] { lignes = lireNu(p); }, [](FrmStock& f) { f.Load(); },
+        [&](FrmStock& f) {
+            lignesForme = f.RsStockGlobal->RecordCount();
+            titre = f.FrameFicheProduit->title();
+            f.Unload();
+        });
     std::printf(
         "%-10s | load to the first card %8.1f ms | bare StockGlobal %8.1f ms | ratio %4.2f%s | %zu rows, "
         "card \"%s\"\n",

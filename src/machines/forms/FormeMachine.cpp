@@ -156,6 +156,13 @@ bool FormeMachine::enregistrerConfig(const std::function<void()>& enregistrement
     return false;
 }
 
+ChoixArticle FormeMachine::choisirArticle(bool vide) {
+    FrmStock::OptionsChoix options;
+    options.choixVide = vide;
+    const ChoixArticle choix = Instance<FrmStock>().ChoisirArticle(this, options);
+    return choix.nature == ChoixArticle::Nature::Aucun ? ChoixArticle() : choix;
+}
+
 void FormeMachine::Form_Unload(bool& annuler) {
     Q_UNUSED(annuler);
     Global().ConfigMachineOuverte = false;

@@ -5,6 +5,7 @@
 #include "common/forms/FormBase.h"
 #include "db/Recordset.h"
 #include "machines/CalculRemplissage.h"
+#include "stock/ChoixArticle.h"
 
 class BoutonMultiligne;
 class QLabel;
@@ -67,6 +68,9 @@ protected:
     // Runs a save of the layout; on failure (nothing written) logs it under "CmdEnregiConfig_Click",
     // shows the error's number and description and gives false.
     bool enregistrerConfig(const std::function<void()>& enregistrement);
+    // The article picker, modal over this window, offering "Séléction vide" when `vide`: the article
+    // chosen, the empty choice, or Nature::Aucun with every field empty when it is closed without a choice.
+    ChoixArticle choisirArticle(bool vide);
     // The list stands on a machine.
     bool surUneMachine() const;
     QVariant champ(const QString& nom) const;

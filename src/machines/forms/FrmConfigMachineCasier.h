@@ -98,6 +98,8 @@ private:
     GrilleCasiers::Option optionChoisie() const;
     // Writes an article (code not 0) or nothing into a cell and its tables.
     void affecterCellule(int r, int c, bool article);
+    // The picker's answer into the article fields (codes 0 and texts empty for an empty answer).
+    void prendreArticle(const ChoixArticle& choix);
     void montrerArticle();
 
     // The selection's first corner, and whether a mouse button is down over the grid.

@@ -6,11 +6,9 @@
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
 #include "common/forms/ImprimanteCourante.h"
-#include "common/forms/Instance.h"
 #include "common/forms/ProgessBarre.h"
 #include "db/Valeurs.h"
 #include "machines/EnregistrerConfigMachine.h"
-#include "stock/forms/FrmStock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -279,6 +277,13 @@ void FrmConfigMachineCasier::affecterCellule(int r, int c, bool article) {
     }
 }
 
+void FrmConfigMachineCasier::prendreArticle(const ChoixArticle& choix) {
+    CodeArticle = static_cast<qint32>(choix.codeArticle);
+    Reference = static_cast<double>(choix.reference);
+    RefFournisseur = choix.refFournisseur;
+    Designation = choix.designation;
+}
+
 void FrmConfigMachineCasier::montrerArticle() {
     Label4->setText(Designation);
     Label5->setText(QString::number(LireStockMachine(Reference)));
@@ -293,24 +298,11 @@ void FrmConfigMachineCasier::MSFlexGrid1_SelChange(int r, int c, int r2, int c2)
             QString::number(LireStockMachine(static_cast<double>(Grille.tables.ReferenceCase[r2][c2]))));
         return;
     }
-    CodeArticle = 0;
-    Reference = 0;
-    Designation.clear();
-    RefFournisseur.clear();
-    FrmStock::OptionsChoix options;
-    options.choixVide = true;
-    const ChoixArticle choix = Instance<FrmStock>().ChoisirArticle(this, options);
+    const ChoixArticle choix = choisirArticle(true);
+    prendreArticle(choix);
     // Closed without a choice: the range stays as it was.
     if (choix.nature == ChoixArticle::Nature::Aucun)
         return;
-    if (choix.nature == ChoixArticle::Nature::Article) {
-        CodeArticle = static_cast<qint32>(choix.codeArticle);
-        Reference = static_cast<double>(choix.reference);
-        RefFournisseur = choix.refFournisseur;
-        Designation = choix.designation;
-    } else {
-        RefFournisseur = choix.refFournisseur;
-    }
     const bool article = CodeArticle != 0;
     // Rows outer, columns inner; a range drawn upwards or leftwards covers no cell.
     for (int i = r; i <= r2; ++i)
@@ -325,17 +317,11 @@ void FrmConfigMachineCasier::MSFlexGrid1_DblClick() {
     if (!ModeConfig)
         return;
     const int r = MSFlexGrid1->currentRow(), c = MSFlexGrid1->currentColumn();
-    CodeArticle = 0;
-    Reference = 0;
-    Designation.clear();
-    RefFournisseur.clear();
-    const ChoixArticle choix = Instance<FrmStock>().ChoisirArticle(this, FrmStock::OptionsChoix());
-    if (choix.nature != ChoixArticle::Nature::Article || choix.codeArticle == 0)
+    const ChoixArticle choix = choisirArticle(false);
+    const bool article = choix.nature == ChoixArticle::Nature::Article && choix.codeArticle != 0;
+    prendreArticle(article ? choix : ChoixArticle());
+    if (!article)
         return;
-    CodeArticle = static_cast<qint32>(choix.codeArticle);
-    Reference = static_cast<double>(choix.reference);
-    RefFournisseur = choix.refFournisseur;
-    Designation = choix.designation;
     affecterCellule(r, c, true);
     montrerArticle();
 }

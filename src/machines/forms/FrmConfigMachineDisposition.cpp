@@ -5,9 +5,7 @@
 #include "common/ErreurExecution.h"
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/Instance.h"
 #include "common/forms/ProgessBarre.h"
-#include "stock/forms/FrmStock.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -203,20 +201,14 @@ void FrmConfigMachine::ajusterEntetes(const QStringList& entetes, const QFont& p
 void FrmConfigMachine::MSFlexGrid1_DblClick(int k) {
     if (!ModeConfig || k < 1 || k > m_plan.size())
         return;
-    CodeArticle = 0;
-    Reference = 0;
-    Designation.clear();
-    FrmStock::OptionsChoix options;
-    options.choixVide = true;
-    const ChoixArticle choix = Instance<FrmStock>().ChoisirArticle(this, options);
+    // The picker's answer; "Séléction vide" gives codes 0 and no designation.
+    const ChoixArticle choix = choisirArticle(true);
+    CodeArticle = static_cast<double>(choix.codeArticle);
+    Reference = static_cast<double>(choix.reference);
+    Designation = choix.designation;
     // Closed without a choice: the row keeps its article.
     if (choix.nature == ChoixArticle::Nature::Aucun)
         return;
-    if (choix.nature == ChoixArticle::Nature::Article) {
-        CodeArticle = static_cast<double>(choix.codeArticle);
-        Reference = static_cast<double>(choix.reference);
-        Designation = choix.designation;
-    }
     LignePlan& l = m_plan[k - 1];
     l.codeArticle = static_cast<qint64>(CodeArticle);
     l.reference = static_cast<qint64>(Reference);

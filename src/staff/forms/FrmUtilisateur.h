@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RafraichissementDiffere.h"
 #include "common/forms/FormBase.h"
 #include "staff/FicheSalarie.h"
 
@@ -185,8 +186,8 @@ private:
 
     // The grid follows the list, and back.
     LigneGrille* m_ligneGrille = nullptr;
-    bool m_rechercheEnCours = false; // the card is filled once, after the search
-    bool m_carteAFaire = false;
+    // While a search moves the list, the card is filled once at its end, not at every step.
+    RafraichissementDiffere m_carteDifferee{[this] { data1_MoveComplete(); }};
     bool m_carteEnCours = false; // the card's own list changes run no handler
     bool m_filtreNom = false;    // the name search holds a filter on the list
     ColonnesAuxLegendes* m_colonnesDetail = nullptr;

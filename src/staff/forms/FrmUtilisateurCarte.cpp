@@ -125,10 +125,8 @@ void FrmUtilisateur::connecterCarte() {
 }
 
 void FrmUtilisateur::data1_MoveComplete() {
-    if (m_rechercheEnCours) {
-        m_carteAFaire = true;
+    if (m_carteDifferee.differer())
         return;
-    }
     Recordset& rs = *data1;
     if (!rs.IsOpen() || rs.RecordCount() == 0)
         return;

@@ -280,18 +280,7 @@ void FrmUtilisateur::TextCherche_Change() {
     // A list the name search has emptied is searched again from all its rows.
     if (!data1->IsOpen() || (data1->RecordCount() == 0 && !m_filtreNom))
         return;
-    struct Suspension {
-        FrmUtilisateur& f;
-        ~Suspension() {
-            f.m_rechercheEnCours = false;
-            if (f.m_carteAFaire) {
-                f.m_carteAFaire = false;
-                f.data1_MoveComplete();
-            }
-        }
-    } suspension{*this};
-    m_rechercheEnCours = true;
-    m_carteAFaire = false;
+    const auto suspension = m_carteDifferee.suspendre();
     bool echec = false;
     try {
         const QString texte = TextCherche->text();

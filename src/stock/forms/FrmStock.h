@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RafraichissementDiffere.h"
 #include "common/forms/FormBase.h"
 #include "stock/CatalogueFournisseur.h"
 #include "stock/ChoixArticle.h"
@@ -288,8 +289,7 @@ private:
     // The grid follows the list, and back.
     LigneGrille* m_ligneGrille = nullptr;
     // While a search moves the list, the card is filled once at its end, not at every step.
-    bool m_rechercheEnCours = false;
-    bool m_carteAFaire = false;
+    RafraichissementDiffere m_carteDifferee{[this] { data1_MoveComplete(); }};
     ChoixArticle m_choix; // the picker's answer
     // The card fill left the picture for the card's showing (the grid view moves it at every keystroke).
     bool m_imageAFaire = false;

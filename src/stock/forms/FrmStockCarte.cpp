@@ -337,10 +337,8 @@ QVariant FrmStock::champCourant(const QString& champ) const {
 }
 
 void FrmStock::data1_MoveComplete() {
-    if (m_rechercheEnCours) {
-        m_carteAFaire = true;
+    if (m_carteDifferee.differer())
         return;
-    }
     Recordset& rs = *RsStockGlobal;
     if (rs.RecordCount() == 0)
         return;

@@ -66,18 +66,7 @@ void FrmStock::TextCherche_Change() {
     // The search moves the list away from the card: what is typed there is checked and saved first.
     if (FicheModifiee && !quitterFiche())
         return;
-    struct Suspension {
-        FrmStock& f;
-        ~Suspension() {
-            f.m_rechercheEnCours = false;
-            if (f.m_carteAFaire) {
-                f.m_carteAFaire = false;
-                f.data1_MoveComplete();
-            }
-        }
-    } suspension{*this};
-    m_rechercheEnCours = true;
-    m_carteAFaire = false;
+    const auto suspension = m_carteDifferee.suspendre();
     try {
         RechercheArticle::chercher(rs, ModeRecherche, SaisieCodeBarre, texte);
     } catch (const ErreurExecution& e) {
