@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QThreadPool>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <map>
@@ -160,6 +161,7 @@ void InsertionParLots::ecrire(qsizetype lignes) {
     Connexion::verifierValeurs(m_entete, n == m_valeurs.size() ? m_valeurs : m_valeurs.first(n));
     const bool fait = natifs(valeurs, n) &&
                       (m_connexion.estSQLite() ? ecrireSQLite(lignes, n) : ecrirePostgreSQL(lignes, n));
+
     if (!fait) {
         InstructionPreparee lot(m_connexion, texte(lignes, false));
         lot.executer(n == m_valeurs.size() ? m_valeurs : m_valeurs.first(n));
@@ -311,37 +313,49 @@ bool InsertionParLots::ecrirePostgreSQL(qsizetype lignes, qsizetype n) {
 
 namespace {
 
-int pagesAvantPointDeControle(sqlite3* poignee) {
-    int pages = -1;
+// A PRAGMA's number on the handle; -1 when it gives none.
+int pragma(sqlite3* poignee, const char* nom) {
+    int valeur = -1;
+    const QByteArray sql = QByteArray("PRAGMA ") + nom;
     sqlite3_exec(
-        poignee, "PRAGMA wal_autocheckpoint",
+        poignee, sql.constData(),
         [](void* sortie, int, char** valeurs, char**) {
             *static_cast<int*>(sortie) = valeurs[0] ? std::atoi(valeurs[0]) : -1;
             return 0;
         },
-        &pages, nullptr);
-    return pages;
+        &valeur, nullptr);
+    return valeur;
 }
 
 } // namespace
 
-PointDeControleDiffere::PointDeControleDiffere(Connexion& connexion) : m_connexion(connexion) {
-    if (!connexion.estSQLite() || !connexion.estOuverte())
+EcritureTableTravail::EcritureTableTravail(Connexion& connexion) : m_connexion(connexion) {
+    if (!connexion.estSQLite() || !connexion.estOuverte() || connexion.enTransaction())
         return;
-    if (sqlite3* poignee = poigneeSQLite(connexion.db())) {
-        m_avant = pagesAvantPointDeControle(poignee);
-        if (m_avant > 0)
-            sqlite3_wal_autocheckpoint(poignee, 0);
-    }
+    sqlite3* poignee = poigneeSQLite(connexion.db());
+    if (!poignee)
+        return;
+    m_pointDeControle = pragma(poignee, "wal_autocheckpoint");
+    if (m_pointDeControle > 0)
+        sqlite3_wal_autocheckpoint(poignee, 0);
+    m_synchrone = pragma(poignee, "synchronous");
+    if (m_synchrone > 1)
+        sqlite3_exec(poignee, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
 }
 
-PointDeControleDiffere::~PointDeControleDiffere() {
-    if (m_avant <= 0 || !m_connexion.estOuverte())
+EcritureTableTravail::~EcritureTableTravail() {
+    if ((m_pointDeControle <= 0 && m_synchrone <= 1) || !m_connexion.estOuverte())
         return;
     sqlite3* poignee = poigneeSQLite(m_connexion.db());
     if (!poignee)
         return;
-    sqlite3_wal_autocheckpoint(poignee, m_avant);
+    if (m_synchrone > 1)
+        sqlite3_exec(poignee,
+                     QByteArray("PRAGMA synchronous = " + QByteArray::number(m_synchrone)).constData(),
+                     nullptr, nullptr, nullptr);
+    if (m_pointDeControle <= 0)
+        return;
+    sqlite3_wal_autocheckpoint(poignee, m_pointDeControle);
     const char* fichier = sqlite3_db_filename(poignee, "main");
     if (!fichier || !*fichier)
         return;

@@ -44,19 +44,21 @@ private:
     std::unique_ptr<Natif> m_natif;
 };
 
-// Held around a write transaction that adds many pages to SQLite's log (a sheet's pictures): while it
-// lives, the connection's COMMIT leaves the log as it stands instead of copying it into the database file
-// there and then (the automatic checkpoint held off); when it goes, the connection's setting comes back
-// and the log is copied in by a connection of its own on another thread, while this one goes on (reading
-// the sheet, painting it). Nothing changes on PostgreSQL.
-class PointDeControleDiffere {
+// Held around a write transaction that fills work tables only (tables rebuilt at every use, such as a
+// sheet's lines and pictures, megabytes of log) on SQLite: while it lives, the connection's COMMIT neither
+// waits for the log to reach the disk (synchronous NORMAL: a power cut may lose the last such
+// transaction, never the database's soundness, and the next use rebuilds the tables anyway) nor copies the
+// log into the database file there and then (the automatic checkpoint held off). When it goes, the
+// connection's settings come back and the log is copied in, and synced, by a connection of its own on
+// another thread while this one goes on (reading the sheet, painting it). Nothing changes on PostgreSQL.
+class EcritureTableTravail {
 public:
-    explicit PointDeControleDiffere(Connexion& connexion);
-    ~PointDeControleDiffere();
-    PointDeControleDiffere(const PointDeControleDiffere&) = delete;
-    PointDeControleDiffere& operator=(const PointDeControleDiffere&) = delete;
+    explicit EcritureTableTravail(Connexion& connexion);
+    ~EcritureTableTravail();
+    EcritureTableTravail(const EcritureTableTravail&) = delete;
+    EcritureTableTravail& operator=(const EcritureTableTravail&) = delete;
 
 private:
     Connexion& m_connexion;
-    int m_avant = -1;
+    int m_pointDeControle = -1, m_synchrone = -1;
 };

@@ -281,11 +281,11 @@ ReportData::Builder CreerEtatRemplissageMach(int machine, int nombre, QString pr
             remplirFiche(c, machine, procedure);
             return true;
         });
-    // The sheet's pictures fill the log with megabytes: copied into the file beside the reading and the
-    // painting rather than inside the COMMIT.
+    // The sheet's pictures fill the log with megabytes of tables rebuilt at every sheet: committed without
+    // waiting for the disk, copied into the file beside the reading and the painting.
     return ReportData::logged(ProcedureFiche,
                               [fiche = std::move(fiche)](Connexion& c, const std::function<void()>& lecture) {
-                                  const PointDeControleDiffere differe(c);
+                                  const EcritureTableTravail tablesDeTravail(c);
                                   return fiche(c, lecture);
                               });
 }
