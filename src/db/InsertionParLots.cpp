@@ -157,11 +157,9 @@ QString InsertionParLots::texte(qsizetype lignes, bool numerotes) const {
 
 void InsertionParLots::ecrire(qsizetype lignes) {
     const qsizetype n = lignes * m_colonnes.size();
-    const QVariantList& valeurs = m_valeurs;
     Connexion::verifierValeurs(m_entete, n == m_valeurs.size() ? m_valeurs : m_valeurs.first(n));
-    const bool fait = natifs(valeurs, n) &&
+    const bool fait = natifs(m_valeurs, n) &&
                       (m_connexion.estSQLite() ? ecrireSQLite(lignes, n) : ecrirePostgreSQL(lignes, n));
-
     if (!fait) {
         InstructionPreparee lot(m_connexion, texte(lignes, false));
         lot.executer(n == m_valeurs.size() ? m_valeurs : m_valeurs.first(n));
