@@ -25,13 +25,16 @@ inline QList<CalculRemplissage::Machine> machines(Connexion& c) {
     return l;
 }
 
-// The bare side of the global refill lines, in the caller's bare transaction: the same statements through
-// QSqlQuery, the lines computed in a plain loop, written in lots of 16 rows through one statement
-// prepared once.
-inline void remplissageNu(Connexion& c, const QList<CalculRemplissage::Machine>& liste) {
-    if (!c.estSQLite())
-        sqlNu(c, QStringLiteral("LOCK TABLE TRemplissageMachine IN EXCLUSIVE MODE"));
-    sqlNu(c, QStringLiteral("DELETE FROM TRemplissageMachine"));
+// One global refill line as the bare sides compute it.
+struct LigneNue {
+    qint64 machine, reference;
+    double nbUnite, aRemplir;
+};
+
+// The bare computation of the global refill lines: the same two grouped statements through QSqlQuery
+// (planned articles, loaded slots), the lines computed in a plain loop, by machine then reference.
+inline std::vector<LigneNue> lignesGlobalesNues(Connexion& c,
+                                                const QList<CalculRemplissage::Machine>& liste) {
     QVariantList numeros;
     QStringList marques;
     for (const CalculRemplissage::Machine& m : liste) {
@@ -63,6 +66,22 @@ inline void remplissageNu(Connexion& c, const QList<CalculRemplissage::Machine>&
                                           ? std::nearbyint(m.nbEmplacement.toDouble() / m.nbPorte.toDouble())
                                           : m.nbPorte.toDouble());
     }
+    std::vector<LigneNue> lignes;
+    lignes.reserve(plans.size());
+    for (const QList<QVariant>& r : plans) {
+        const qint64 no = r[0].toLongLong(), ref = r[1].toLongLong();
+        const double n = static_cast<double>(presents.value({no, ref}));
+        lignes.push_back({no, ref, n, r[2].toDouble() * capacites.value(no) - n});
+    }
+    return lignes;
+}
+
+// The bare side of the global refill lines, in the caller's bare transaction: the lines of
+// lignesGlobalesNues written in lots of 16 rows through one statement prepared once.
+inline void remplissageNu(Connexion& c, const QList<CalculRemplissage::Machine>& liste) {
+    if (!c.estSQLite())
+        sqlNu(c, QStringLiteral("LOCK TABLE TRemplissageMachine IN EXCLUSIVE MODE"));
+    sqlNu(c, QStringLiteral("DELETE FROM TRemplissageMachine"));
     QVariantList valeurs;
     QStringList lignes;
     const QVariant nul(QMetaType::fromType<qint64>());
@@ -90,10 +109,8 @@ inline void remplissageNu(Connexion& c, const QList<CalculRemplissage::Machine>&
         lignes.clear();
         valeurs.clear();
     };
-    for (const QList<QVariant>& r : plans) {
-        const qint64 no = r[0].toLongLong(), ref = r[1].toLongLong();
-        const double n = static_cast<double>(presents.value({no, ref}));
-        valeurs << nul << ref << nul << n << r[2].toDouble() * capacites.value(no) - n << no;
+    for (const LigneNue& l : lignesGlobalesNues(c, liste)) {
+        valeurs << nul << l.reference << nul << l.nbUnite << l.aRemplir << l.machine;
         lignes << QStringLiteral("(?, ?, ?, ?, ?, ?)");
         if (lignes.size() == 16)
             ecrire();

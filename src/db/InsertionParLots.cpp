@@ -3,63 +3,369 @@
 #include "common/ErreurExecution.h"
 #include "db/Connexion.h"
 
+#include <QByteArray>
+#include <QLocale>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <map>
+#include <sqlite3.h>
+#include <vector>
 
 namespace {
 
-// Values a lot aims at: on SQLite Qt's binding slows down as a statement's values grow, so lots stay
-// small there; on a server each statement is a round trip, so they grow.
-constexpr qsizetype ValeursSQLite = 128;
+// Values a lot aims at: on SQLite a statement of a few hundred values, bound natively, costs little to
+// prepare and step; on a server each statement is a round trip, so they grow.
+constexpr qsizetype ValeursSQLite = 512;
 constexpr qsizetype ValeursServeur = 4096;
+
+const QString Source = QStringLiteral("InsertionParLots");
+
+// PostgreSQL's type of binary byte values.
+constexpr Oid OidBytea = 17;
+
+// How a value goes to the engine natively; Autre: through the layer.
+enum class Genre { Nul, Entier, Reel, Booleen, Texte, Octets, Autre };
+
+// Null as the drivers bind it: a Null variant, a null text or null bytes.
+Genre genre(const QVariant& v) {
+    if (v.isNull())
+        return Genre::Nul;
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return Genre::Entier;
+    case QMetaType::Double:
+        return Genre::Reel;
+    case QMetaType::Bool:
+        return Genre::Booleen;
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->isNull() ? Genre::Nul : Genre::Texte;
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(v.constData())->isNull() ? Genre::Nul : Genre::Octets;
+    default:
+        return Genre::Autre;
+    }
+}
+
+bool natifs(const QVariantList& valeurs, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i)
+        if (genre(valeurs.at(i)) == Genre::Autre)
+            return false;
+    return true;
+}
+
+sqlite3* poigneeSQLite(const QSqlDatabase& db) {
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+PGconn* poigneePostgreSQL(const QSqlDatabase& db) {
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(v.data());
+}
+
+// The statement, never the values, as the layer words its failures.
+ErreurExecution echec(const QString& texte, const QString& sql, qsizetype valeurs) {
+    return ErreurExecution(ErreurExecution::ErreurBase,
+                           texte.trimmed() + QStringLiteral(" [") + sql + QStringLiteral("] (") +
+                               QString::number(valeurs) + QStringLiteral(" valeurs)"),
+                           QStringLiteral("Connexion"));
+}
 
 } // namespace
 
+// The SQLite statements prepared on the handle, one per size of lot, finalized with the object.
+struct InsertionParLots::Natif {
+    sqlite3* poignee = nullptr;
+    std::map<qsizetype, sqlite3_stmt*> instructions;
+    // PostgreSQL: the texts of the lots, and the buffers of one lot's values.
+    std::map<qsizetype, QByteArray> textes;
+    std::vector<QByteArray> tampons;
+    std::vector<const char*> pointeurs;
+    std::vector<int> longueurs, formats;
+    std::vector<Oid> types;
+
+    void finaliser() {
+        for (auto& [taille, instruction] : instructions)
+            sqlite3_finalize(instruction);
+        instructions.clear();
+    }
+    ~Natif() { finaliser(); }
+};
+
 InsertionParLots::InsertionParLots(Connexion& connexion, const QString& table, const QStringList& colonnes)
-    : m_connexion(connexion), m_colonnes(colonnes.size()) {
+    : m_connexion(connexion), m_colonnes(colonnes), m_natif(std::make_unique<Natif>()) {
     if (colonnes.isEmpty())
         throw ErreurExecution(ErreurExecution::ErreurBase,
-                              QStringLiteral("Aucune colonne à écrire dans %1").arg(table),
-                              QStringLiteral("InsertionParLots"));
+                              QStringLiteral("Aucune colonne à écrire dans %1").arg(table), Source);
     m_entete = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, colonnes.join(QStringLiteral(", ")));
-    m_ligne = u'(' + QStringList(colonnes.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
     const qsizetype visees =
         std::min(connexion.estSQLite() ? ValeursSQLite : ValeursServeur, connexion.valeursParInstruction());
     // A power of two, so that the rest splits into lots of the same few sizes.
     m_parLot = 1;
-    while (m_parLot * 2 * m_colonnes <= visees)
+    while (m_parLot * 2 * m_colonnes.size() <= visees)
         m_parLot *= 2;
-    m_valeurs.reserve(m_parLot * m_colonnes);
+    m_valeurs.reserve(m_parLot * m_colonnes.size());
 }
 
+InsertionParLots::~InsertionParLots() = default;
+
 void InsertionParLots::ajouter(const QVariantList& ligne) {
-    if (ligne.size() != m_colonnes)
+    if (ligne.size() != m_colonnes.size())
         throw ErreurExecution(ErreurExecution::ErreurBase,
                               QStringLiteral("%1 valeurs pour %2 colonnes [%3]")
                                   .arg(ligne.size())
-                                  .arg(m_colonnes)
+                                  .arg(m_colonnes.size())
                                   .arg(m_entete),
-                              QStringLiteral("InsertionParLots"));
+                              Source);
     m_valeurs += ligne;
-    if (m_valeurs.size() == m_parLot * m_colonnes)
+    if (m_valeurs.size() == m_parLot * m_colonnes.size())
         ecrire(m_parLot);
 }
 
 void InsertionParLots::terminer() {
     for (qsizetype lot = m_parLot; lot >= 1; lot /= 2)
-        if (m_valeurs.size() >= lot * m_colonnes)
+        if (m_valeurs.size() >= lot * m_colonnes.size())
             ecrire(lot);
 }
 
-void InsertionParLots::ecrire(qsizetype lignes) {
-    QStringList marques(lignes, m_ligne);
-    const qsizetype n = lignes * m_colonnes;
-    InstructionPreparee lot(m_connexion, m_entete + marques.join(QStringLiteral(", ")));
-    if (n == m_valeurs.size()) {
-        lot.executer(m_valeurs);
-        m_valeurs.clear();
-    } else {
-        lot.executer(m_valeurs.first(n));
-        m_valeurs.remove(0, n);
+QString InsertionParLots::texte(qsizetype lignes, bool numerotes) const {
+    QString t = m_entete;
+    t.reserve(t.size() + lignes * m_colonnes.size() * 6);
+    qsizetype rang = 0;
+    for (qsizetype l = 0; l < lignes; ++l) {
+        t += l == 0 ? QStringLiteral("(") : QStringLiteral(", (");
+        for (qsizetype i = 0; i < m_colonnes.size(); ++i) {
+            if (i > 0)
+                t += QStringLiteral(", ");
+            t += numerotes ? u'$' + QString::number(++rang) : QStringLiteral("?");
+        }
+        t += u')';
     }
+    return t;
+}
+
+void InsertionParLots::ecrire(qsizetype lignes) {
+    const qsizetype n = lignes * m_colonnes.size();
+    Connexion::verifierValeurs(m_entete, n == m_valeurs.size() ? m_valeurs : m_valeurs.first(n));
+    const bool fait = natifs(m_valeurs, n) &&
+                      (m_connexion.estSQLite() ? ecrireSQLite(lignes, n) : ecrirePostgreSQL(lignes, n));
+    if (!fait) {
+        InstructionPreparee lot(m_connexion, texte(lignes, false));
+        lot.executer(n == m_valeurs.size() ? m_valeurs : m_valeurs.first(n));
+    }
+    if (n == m_valeurs.size())
+        m_valeurs.clear();
+    else
+        m_valeurs.remove(0, n);
+}
+
+bool InsertionParLots::ecrireSQLite(qsizetype lignes, qsizetype n) {
+    if (!m_connexion.estOuverte())
+        return false;
+    sqlite3* poignee = poigneeSQLite(m_connexion.db());
+    if (!poignee)
+        return false;
+    Natif& natif = *m_natif;
+    if (natif.poignee != poignee) {
+        natif.finaliser();
+        natif.poignee = poignee;
+    }
+    sqlite3_stmt*& instruction = natif.instructions[lignes];
+    if (!instruction) {
+        const QByteArray sql = texte(lignes, false).toUtf8();
+        if (sqlite3_prepare_v3(poignee, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &instruction, nullptr) != SQLITE_OK) {
+            const QString erreur = QString::fromUtf8(sqlite3_errmsg(poignee));
+            sqlite3_finalize(instruction);
+            instruction = nullptr;
+            natif.instructions.erase(lignes);
+            throw echec(erreur, QString::fromUtf8(sql), n);
+        }
+    }
+    int rc = SQLITE_OK;
+    for (qsizetype i = 0; i < n && rc == SQLITE_OK; ++i) {
+        const QVariant& v = m_valeurs.at(i);
+        const int rang = int(i + 1);
+        switch (genre(v)) {
+        case Genre::Nul:
+            rc = sqlite3_bind_null(instruction, rang);
+            break;
+        case Genre::Entier:
+        case Genre::Booleen:
+            rc = sqlite3_bind_int64(instruction, rang, v.toLongLong());
+            break;
+        case Genre::Reel:
+            rc = sqlite3_bind_double(instruction, rang, *static_cast<const double*>(v.constData()));
+            break;
+        case Genre::Texte: {
+            // The text stays in the list until the statement has run.
+            const QString& s = *static_cast<const QString*>(v.constData());
+            rc = sqlite3_bind_text16(instruction, rang, s.utf16(), int(s.size() * sizeof(char16_t)),
+                                     SQLITE_STATIC);
+            break;
+        }
+        case Genre::Octets: {
+            const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+            rc = sqlite3_bind_blob(instruction, rang, b.constData(), int(b.size()), SQLITE_STATIC);
+            break;
+        }
+        case Genre::Autre:
+            rc = SQLITE_MISUSE;
+            break;
+        }
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(instruction);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    const QString erreur = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(poignee));
+    sqlite3_reset(instruction);
+    sqlite3_clear_bindings(instruction);
+    if (rc != SQLITE_OK)
+        throw echec(erreur, QString::fromUtf8(sqlite3_sql(instruction)), n);
+    return true;
+}
+
+bool InsertionParLots::ecrirePostgreSQL(qsizetype lignes, qsizetype n) {
+    // Outside a transaction the layer handles a lost server (it opens the connection again, never sends
+    // a write twice); a result still being read belongs to the layer too.
+    if (!m_connexion.enTransaction() || !m_connexion.estOuverte())
+        return false;
+    PGconn* poignee = poigneePostgreSQL(m_connexion.db());
+    if (!poignee || PQstatus(poignee) != CONNECTION_OK || PQtransactionStatus(poignee) != PQTRANS_INTRANS)
+        return false;
+    Natif& natif = *m_natif;
+    QByteArray& sql = natif.textes[lignes];
+    if (sql.isEmpty())
+        sql = texte(lignes, true).toUtf8();
+    natif.tampons.assign(size_t(n), QByteArray());
+    natif.pointeurs.assign(size_t(n), nullptr);
+    natif.longueurs.assign(size_t(n), 0);
+    natif.formats.assign(size_t(n), 0);
+    natif.types.assign(size_t(n), 0);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QVariant& v = m_valeurs.at(i);
+        const size_t k = size_t(i);
+        QByteArray& t = natif.tampons[k];
+        switch (genre(v)) {
+        case Genre::Nul:
+            continue;
+        case Genre::Entier:
+            t = QByteArray::number(v.toLongLong());
+            break;
+        case Genre::Reel: {
+            const double d = *static_cast<const double*>(v.constData());
+            t = qIsNaN(d)   ? QByteArray("NaN")
+                : qIsInf(d) ? QByteArray(d < 0 ? "-Infinity" : "Infinity")
+                            : QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+            break;
+        }
+        case Genre::Booleen:
+            t = v.toBool() ? QByteArray("true") : QByteArray("false");
+            break;
+        case Genre::Texte:
+            t = static_cast<const QString*>(v.constData())->toUtf8();
+            break;
+        case Genre::Octets: {
+            // The bytes as they are, a binary value: nothing to escape, nothing for the server to parse.
+            const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+            natif.pointeurs[k] = b.constData();
+            natif.longueurs[k] = int(b.size());
+            natif.formats[k] = 1;
+            natif.types[k] = OidBytea;
+            continue;
+        }
+        case Genre::Autre:
+            return false;
+        }
+        natif.pointeurs[k] = t.constData();
+        natif.longueurs[k] = int(t.size());
+    }
+    PGresult* resultat =
+        PQexecParams(poignee, sql.constData(), int(n), natif.types.data(), natif.pointeurs.data(),
+                     natif.longueurs.data(), natif.formats.data(), 0);
+    const bool ok = resultat && PQresultStatus(resultat) == PGRES_COMMAND_OK;
+    const QString erreur = ok ? QString() : QString::fromUtf8(PQerrorMessage(poignee));
+    PQclear(resultat);
+    if (ok)
+        return true;
+    if (PQstatus(poignee) == CONNECTION_BAD)
+        throw ErreurExecution(ErreurExecution::ErreurBase,
+                              QStringLiteral("Le serveur de base de données a été perdu pendant "
+                                             "l'enregistrement : rien n'a été écrit. Réessayez."),
+                              QStringLiteral("Connexion"));
+    throw echec(erreur, QString::fromUtf8(sql), n);
+}
+
+namespace {
+
+// A PRAGMA's number on the handle; -1 when it gives none.
+int pragma(sqlite3* poignee, const char* nom) {
+    int valeur = -1;
+    const QByteArray sql = QByteArray("PRAGMA ") + nom;
+    sqlite3_exec(
+        poignee, sql.constData(),
+        [](void* sortie, int, char** valeurs, char**) {
+            *static_cast<int*>(sortie) = valeurs[0] ? std::atoi(valeurs[0]) : -1;
+            return 0;
+        },
+        &valeur, nullptr);
+    return valeur;
+}
+
+} // namespace
+
+EcritureTableTravail::EcritureTableTravail(Connexion& connexion) : m_connexion(connexion) {
+    if (!connexion.estSQLite() || !connexion.estOuverte() || connexion.enTransaction())
+        return;
+    sqlite3* poignee = poigneeSQLite(connexion.db());
+    if (!poignee)
+        return;
+    m_pointDeControle = pragma(poignee, "wal_autocheckpoint");
+    if (m_pointDeControle > 0)
+        sqlite3_wal_autocheckpoint(poignee, 0);
+    m_synchrone = pragma(poignee, "synchronous");
+    if (m_synchrone > 1)
+        sqlite3_exec(poignee, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+}
+
+EcritureTableTravail::~EcritureTableTravail() {
+    if ((m_pointDeControle <= 0 && m_synchrone <= 1) || !m_connexion.estOuverte())
+        return;
+    sqlite3* poignee = poigneeSQLite(m_connexion.db());
+    if (!poignee)
+        return;
+    if (m_synchrone > 1)
+        sqlite3_exec(poignee,
+                     QByteArray("PRAGMA synchronous = " + QByteArray::number(m_synchrone)).constData(),
+                     nullptr, nullptr, nullptr);
+    if (m_pointDeControle <= 0)
+        return;
+    sqlite3_wal_autocheckpoint(poignee, m_pointDeControle);
+    const char* fichier = sqlite3_db_filename(poignee, "main");
+    if (!fichier || !*fichier)
+        return;
+    // A passive checkpoint blocks neither the readers nor the writer; one that cannot finish now is done
+    // by the next commit past the threshold, as always. The pool is waited for when the program ends.
+    QThreadPool::globalInstance()->start([chemin = QByteArray(fichier)] {
+        sqlite3* autre = nullptr;
+        if (sqlite3_open_v2(chemin.constData(), &autre, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            // The first read finds the log; the checkpoint then copies what it holds.
+            sqlite3_exec(autre, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+            sqlite3_wal_checkpoint_v2(autre, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+        sqlite3_close(autre);
+    });
 }

@@ -3,25 +3,62 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 
 class Connexion;
 
 // Rows written into one table in statements of many rows ("INSERT ... VALUES (...), (...)"): full lots as
-// rows come, then what is left in lots of halving sizes, so that a few statements of fixed sizes, kept on
-// the connection, serve every count of rows. Lots stay within the backend's limit on bound values.
-// terminer() writes the last rows; rows not yet written when the object goes without it are dropped.
+// rows come, then what is left in lots of halving sizes, so that a few statements of fixed sizes serve
+// every count of rows. Lots stay within the backend's limit on bound values.
+//
+// The values go to the engine without Qt's per-value cost: on SQLite each size of lot is prepared once on
+// the connection's own handle and bound natively; on PostgreSQL, inside a transaction, a lot is one
+// parameterised statement whose texts and numbers go as text and whose bytes go as binary values (never
+// as escaped text the server must parse). Values of other kinds, a PostgreSQL connection outside a
+// transaction (whose loss the layer handles) or one still busy with another result go through the
+// layer's kept statements, with the same values stored. terminer() writes the last rows; rows not yet
+// written when the object goes without it are dropped.
 class InsertionParLots {
 public:
     InsertionParLots(Connexion& connexion, const QString& table, const QStringList& colonnes);
+    ~InsertionParLots();
+    InsertionParLots(const InsertionParLots&) = delete;
+    InsertionParLots& operator=(const InsertionParLots&) = delete;
     // One row, a value per column in their order.
     void ajouter(const QVariantList& ligne);
     void terminer();
 
 private:
+    struct Natif;
     void ecrire(qsizetype lignes);
+    // The statement of a lot, its values marked "?" (the layer's) or "$n" (libpq's).
+    QString texte(qsizetype lignes, bool numerotes) const;
+    bool ecrireSQLite(qsizetype lignes, qsizetype n);
+    bool ecrirePostgreSQL(qsizetype lignes, qsizetype n);
 
     Connexion& m_connexion;
-    QString m_entete, m_ligne;
-    qsizetype m_colonnes, m_parLot;
+    QString m_entete;
+    QStringList m_colonnes;
+    qsizetype m_parLot;
     QVariantList m_valeurs;
+    std::unique_ptr<Natif> m_natif;
+};
+
+// Held around a write transaction that fills work tables only (tables rebuilt at every use, such as a
+// sheet's lines and pictures, megabytes of log) on SQLite: while it lives, the connection's COMMIT neither
+// waits for the log to reach the disk (synchronous NORMAL: a power cut may lose the last such
+// transaction, never the database's soundness, and the next use rebuilds the tables anyway) nor copies the
+// log into the database file there and then (the automatic checkpoint held off). When it goes, the
+// connection's settings come back and the log is copied in, and synced, by a connection of its own on
+// another thread while this one goes on (reading the sheet, painting it). Nothing changes on PostgreSQL.
+class EcritureTableTravail {
+public:
+    explicit EcritureTableTravail(Connexion& connexion);
+    ~EcritureTableTravail();
+    EcritureTableTravail(const EcritureTableTravail&) = delete;
+    EcritureTableTravail& operator=(const EcritureTableTravail&) = delete;
+
+private:
+    Connexion& m_connexion;
+    int m_pointDeControle = -1, m_synchrone = -1;
 };

@@ -223,13 +223,26 @@ void remplirFiche(Connexion& c, int machine, const QString& procedure) {
 
     const int longueur = Global().LongeurCodeArticle;
     ImagesPreparees preparees(dossier);
+    // Each picture prepared and read once for the whole sheet: an article stands on many rows (on every
+    // machine of a global sheet), its bytes shared by all of them.
+    QHash<QString, QVariant> octetsParImage;
+    const QVariant aucune(QMetaType::fromType<QByteArray>());
     QVariantList valeurs;
     for (int rang = 0; rang < lignes.RecordCount(); ++rang) {
         valeurs.clear();
         for (int i = 0; i < champs.size(); ++i)
             valeurs << (i == code ? texteCode(lignes.ValueAt(rang, i), longueur) : lignes.ValueAt(rang, i));
-        const QVariant octets = image < 0 ? QVariant(QMetaType::fromType<QByteArray>())
-                                          : octetsImage(c, dossier, lignes.ValueAt(rang, image), preparees);
+        QVariant octets = aucune;
+        if (image >= 0) {
+            const QVariant reference = lignes.ValueAt(rang, image);
+            if (!reference.isNull()) {
+                const QString nom = Valeurs::lireTexte(reference);
+                auto connue = octetsParImage.constFind(nom);
+                if (connue == octetsParImage.cend())
+                    connue = octetsParImage.insert(nom, octetsImage(c, dossier, reference, preparees));
+                octets = *connue;
+            }
+        }
         if (picture < champs.size())
             valeurs[picture] = octets;
         else
@@ -260,16 +273,21 @@ void CreerImageRPT(Connexion& c, const QString& dossier, const QString& referenc
 ReportData::Builder CreerEtatRemplissageMach(int machine, int nombre, QString procedure,
                                              std::function<bool(Connexion&)> travail) {
     Q_UNUSED(nombre);
-    return ReportData::logged(
-        ProcedureFiche,
-        ReportData::inTransaction(
-            {QStringLiteral("TRemplissageMachine"), QStringLiteral("ARemplissageMachine")},
-            [machine, procedure = std::move(procedure), travail = std::move(travail)](Connexion& c) {
-                if (travail && !travail(c))
-                    return false;
-                remplirFiche(c, machine, procedure);
-                return true;
-            }));
+    ReportData::Builder fiche = ReportData::inTransaction(
+        {QStringLiteral("TRemplissageMachine"), QStringLiteral("ARemplissageMachine")},
+        [machine, procedure = std::move(procedure), travail = std::move(travail)](Connexion& c) {
+            if (travail && !travail(c))
+                return false;
+            remplirFiche(c, machine, procedure);
+            return true;
+        });
+    // The sheet's pictures fill the log with megabytes of tables rebuilt at every sheet: committed without
+    // waiting for the disk, copied into the file beside the reading and the painting.
+    return ReportData::logged(ProcedureFiche,
+                              [fiche = std::move(fiche)](Connexion& c, const std::function<void()>& lecture) {
+                                  const EcritureTableTravail tablesDeTravail(c);
+                                  return fiche(c, lecture);
+                              });
 }
 
 std::optional<Bornes> bornes(const QString& debut, const QString& fin) {

@@ -69,9 +69,11 @@ void CreerImageRPT(Connexion& connexion, const QString& dossier, const QString& 
 // `machine`, and one row of ARemplissageMachine per row of its result: each column into the column of
 // that name (a column the table lacks is a failure), CodeArticle as text of LongeurCodeArticle digits
 // (zeros in front; a longer code kept whole; Null kept), Picture the bytes of the prepared picture of
-// Image (CreerImageRPT in dossierImagesRPT()) when there is one; then the viewer's read. The sheet opens
-// even with no row. `nombre` (1, or the number of machines of a global sheet) changes nothing. A failure
-// rolls everything back, is logged under "CreerEtatRemplissageMach" and goes on to the viewer.
+// Image (CreerImageRPT in dossierImagesRPT()) when there is one, each picture prepared and read once a
+// sheet however many rows name it (a refusal logged once); then the viewer's read. On SQLite the sheet's
+// COMMIT leaves the log's copy into the file to a connection of its own (EcritureTableTravail). The sheet
+// opens even with no row. `nombre` (1, or the number of machines of a global sheet) changes nothing. A
+// failure rolls everything back, is logged under "CreerEtatRemplissageMach" and goes on to the viewer.
 ReportData::Builder CreerEtatRemplissageMach(int machine, int nombre, QString procedure,
                                              std::function<bool(Connexion&)> travail = {});
 

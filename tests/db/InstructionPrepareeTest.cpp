@@ -5,13 +5,17 @@
 #include "db/InsertionParLots.h"
 #include "db/Valeurs.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -139,33 +143,138 @@ TEST_P(InstructionPrepareeBase, FailedRunLeavesTheNextRunWorking) {
               (QStringList{"B1", "B3", "B4", "B5"}));
 }
 
-// Rows in lots: every count of rows (none, one, a full lot and a rest) written once each, in order, the
-// bytes of a picture as they were.
+// Rows in lots, outside and inside a transaction (where PostgreSQL gets its values natively): every count
+// of rows (none, one, full lots and a rest) written once each, in order, every kind of value stored as
+// the layer stores it (a picture's bytes as they were, empty bytes apart from none, a null text as Null,
+// an empty one as empty, numbers whole); a value of another kind (a date) in the same way; a refused lot
+// names its statement, never a value, and the transaction then writes nothing.
 TEST_P(InstructionPrepareeBase, RowsInLotsAreWrittenWholeAndInOrder) {
     const QByteArray octets("\xff\xd8\x00\x01'\\\x00fin", 10);
-    for (const int n : {0, 1, 1000, 37}) {
-        cnx().executer(QStringLiteral("DELETE FROM ARemplissageMachine"));
-        InsertionParLots lots(
-            cnx(), QStringLiteral("ARemplissageMachine"),
-            {QStringLiteral("Etage"), QStringLiteral("Designation"), QStringLiteral("Picture")});
-        for (int i = 0; i < n; ++i)
-            lots.ajouter({i, QStringLiteral("Ligne %1").arg(i),
-                          i % 2 ? QVariant(octets) : QVariant(QMetaType::fromType<QByteArray>())});
-        lots.terminer();
-        QSqlQuery q = cnx().executer(
-            QStringLiteral("SELECT Etage, Designation, Picture FROM ARemplissageMachine ORDER BY Etage"));
-        int i = 0;
-        while (q.next()) {
-            ASSERT_EQ(Valeurs::lireEntier(q.value(0)), i);
-            EXPECT_EQ(q.value(1).toString(), QStringLiteral("Ligne %1").arg(i));
-            EXPECT_EQ(q.value(2).isNull(), i % 2 == 0);
-            if (i % 2) {
-                EXPECT_EQ(q.value(2).toByteArray(), octets);
+    const QStringList colonnes{"Etage",   "ReferenceArticle", "Designation", "RefFournisseur",
+                               "NbUnite", "NbArticle",        "Picture"};
+    const QString lecture =
+        QStringLiteral("SELECT Etage, ReferenceArticle, Designation, RefFournisseur, NbUnite, "
+                       "NbArticle, Picture FROM ARemplissageMachine ORDER BY Etage");
+    const auto ligne = [&](int i) -> QVariantList {
+        return {i,
+                qint64(9000000000LL + i),
+                i % 3 == 0 ? QVariant(QString()) : QVariant(QStringLiteral("L'été \\ %1 ✓").arg(i)),
+                i % 5 == 0 ? QStringLiteral("") : QStringLiteral("F%1").arg(i),
+                i % 4 == 0 ? QVariant(QMetaType::fromType<double>()) : QVariant(i + 0.1 + 1e-7),
+                i % 7 == 0 ? QVariant(-i) : QVariant(uint(i)),
+                i % 2        ? QVariant(octets)
+                : i % 6 == 0 ? QVariant(QByteArray(""))
+                             : QVariant(QMetaType::fromType<QByteArray>())};
+    };
+    for (const bool transaction : {false, true}) {
+        for (const int n : {0, 1, 1000, 37}) {
+            cnx().executer(QStringLiteral("DELETE FROM ARemplissageMachine"));
+            {
+                std::optional<TransactionEcriture> t;
+                if (transaction)
+                    t.emplace(cnx());
+                InsertionParLots lots(cnx(), QStringLiteral("ARemplissageMachine"), colonnes);
+                for (int i = 0; i < n; ++i)
+                    lots.ajouter(ligne(i));
+                lots.terminer();
+                if (t)
+                    t->valider();
             }
-            ++i;
+            QSqlQuery q = cnx().executer(lecture);
+            int i = 0;
+            while (q.next()) {
+                const QVariantList attendue = ligne(i);
+                ASSERT_EQ(Valeurs::lireEntier(q.value(0)), i);
+                EXPECT_EQ(Valeurs::lireEntier(q.value(1)), attendue[1].toLongLong());
+                EXPECT_EQ(q.value(2).isNull(), i % 3 == 0);
+                EXPECT_EQ(q.value(2).toString(), attendue[2].toString());
+                EXPECT_FALSE(q.value(3).isNull());
+                EXPECT_EQ(q.value(3).toString(), attendue[3].toString());
+                EXPECT_EQ(q.value(4).isNull(), i % 4 == 0);
+                EXPECT_EQ(q.value(4).toDouble(), attendue[4].toDouble());
+                EXPECT_EQ(Valeurs::lireEntier(q.value(5)), i % 7 == 0 ? -i : i);
+                EXPECT_EQ(q.value(6).isNull(), i % 2 == 0 && i % 6 != 0) << i;
+                EXPECT_EQ(q.value(6).toByteArray(), i % 2 ? octets : QByteArray());
+                ++i;
+            }
+            EXPECT_EQ(i, n);
         }
-        EXPECT_EQ(i, n);
     }
+
+    // A date goes as the layer binds it.
+    cnx().executer(QStringLiteral("DELETE FROM ARemplissageMachine"));
+    {
+        TransactionEcriture t(cnx());
+        InsertionParLots lots(cnx(), QStringLiteral("ARemplissageMachine"), {"Etage", "Location"});
+        lots.ajouter({1, QDate(2025, 3, 4)});
+        lots.ajouter({2, QStringLiteral("texte")});
+        lots.terminer();
+        t.valider();
+    }
+    EXPECT_EQ(
+        lignesTexte(cnx(), QStringLiteral("SELECT Etage, Location FROM ARemplissageMachine ORDER BY Etage")),
+        (QStringList{"1|2025-03-04", "2|texte"}));
+
+    // Two rows of one key in a lot: refused, the statement named, not the values; nothing written.
+    for (const bool transaction : {false, true}) {
+        std::optional<TransactionEcriture> t;
+        if (transaction)
+            t.emplace(cnx());
+        try {
+            InsertionParLots lots(cnx(), QStringLiteral("ListeNoAffaire"), {"NoAffaire", "Libelle"});
+            for (int i = 0; i < 40; ++i)
+                lots.ajouter({QStringLiteral("A%1").arg(i % 20), QStringLiteral("Secret")});
+            lots.terminer();
+            ADD_FAILURE() << "a duplicate key was written";
+        } catch (const ErreurExecution& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("INSERT INTO ListeNoAffaire")))
+                << e.description().toStdString();
+            EXPECT_FALSE(e.description().contains(QStringLiteral("Secret")));
+        }
+    }
+    EXPECT_FALSE(cnx().enTransaction());
+    EXPECT_EQ(lignesTexte(cnx(), QStringLiteral("SELECT COUNT(*) FROM ListeNoAffaire")), QStringList{"0"});
+}
+
+// Work tables written on SQLite: past the automatic checkpoint's threshold, the COMMIT still leaves
+// the log as it stands (the database file does not grow there), the connection's settings come back
+// after it, and the log then reaches the file from a connection of its own, this one doing nothing
+// more. On PostgreSQL the rows are simply written.
+TEST_P(InstructionPrepareeBase, WorkTablesCommitWithoutCopyingTheLogThere) {
+    const auto reglages = [&] {
+        return lignesTexte(cnx(), QStringLiteral("PRAGMA synchronous")) +
+               lignesTexte(cnx(), QStringLiteral("PRAGMA wal_autocheckpoint"));
+    };
+    const auto tailleFichier = [&] {
+        return QFileInfo(
+                   cnx()
+                       .valeurUnique(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = "
+                                                    "'main'"))
+                       .toString())
+            .size();
+    };
+    const QStringList avant = cnx().estSQLite() ? reglages() : QStringList();
+    const qint64 tailleAvant = cnx().estSQLite() ? tailleFichier() : 0;
+    {
+        const EcritureTableTravail travail(cnx());
+        TransactionEcriture t(cnx());
+        InsertionParLots lots(cnx(), QStringLiteral("ARemplissageMachine"), {"Etage", "Picture"});
+        for (int i = 0; i < 2000; ++i)
+            lots.ajouter({i, QByteArray(3000, char('a' + i % 26))});
+        lots.terminer();
+        t.valider();
+        if (cnx().estSQLite()) {
+            EXPECT_EQ(tailleFichier(), tailleAvant);
+            EXPECT_EQ(reglages(), (QStringList{"1", "0"}));
+        }
+    }
+    EXPECT_EQ(lignesTexte(cnx(), QStringLiteral("SELECT COUNT(*) FROM ARemplissageMachine")),
+              QStringList{"2000"});
+    if (!cnx().estSQLite())
+        return;
+    EXPECT_EQ(reglages(), avant);
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    EXPECT_GT(tailleFichier(), tailleAvant + 2000 * 3000);
 }
 
 DORVANE_SUR_CHAQUE_BASE(InstructionPrepareeBase);

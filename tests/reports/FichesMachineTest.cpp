@@ -106,14 +106,22 @@ TEST_P(FichesMachine, RefillSheetRowsCodesAndPreparedPictures) {
     ecrireFichierTest(images("x.jpg"), jpeg(100, 200));
     QDir(m_temporaire.path()).mkdir("RPTa");
     // The line's code unless Null or 0; an article gone leaves its line with Nulls.
-    for (const auto& [etage, reference, code] : QList<std::tuple<int, int, QVariant>>{
-             {1, 10, 0}, {2, 11, QVariant()}, {3, 12, 0}, {4, 99, 0}, {5, 13, 42}, {6, 14, 0}, {7, 15, 0}})
+    for (const auto& [etage, reference, code] : QList<std::tuple<int, int, QVariant>>{{1, 10, 0},
+                                                                                      {2, 11, QVariant()},
+                                                                                      {3, 12, 0},
+                                                                                      {4, 99, 0},
+                                                                                      {5, 13, 42},
+                                                                                      {6, 14, 0},
+                                                                                      {7, 15, 0},
+                                                                                      {8, 14, 0},
+                                                                                      {9, 15, 0},
+                                                                                      {10, 10, 0}})
         ligne(etage, reference, code, 4);
     cnx().executer("INSERT INTO ARemplissageMachine (Etage, Designation) VALUES (9, 'ancienne')");
 
     Snapshot s = fiche(ReportBuilders::CreerEtatRemplissageMach(4, 1, "RemplissageMachine"));
     ASSERT_EQ(s.outcome, Snapshot::Outcome::Ready);
-    EXPECT_EQ(s.tables[0].rowCount(), 7);
+    EXPECT_EQ(s.tables[0].rowCount(), 10);
     EXPECT_EQ(rangs("SELECT Etage, ReferenceArticle, Designation, RefFournisseur, CodeArticle, NbUnite, "
                     "Aremplir, NoMachine, Location, Image, CASE WHEN Picture IS NULL THEN 0 ELSE 1 END FROM "
                     "ARemplissageMachine ORDER BY Etage"),
@@ -122,7 +130,19 @@ TEST_P(FichesMachine, RefillSheetRowsCodesAndPreparedPictures) {
                            "3|12|Article 12|F-12||2|3.5|4|Hall B|carré|1", "4|99||||2|3.5|4|Hall B||0",
                            "5|13|Article 13|F-13|042|2|3.5|4|Hall B|  |0",
                            "6|14|Article 14|F-14|000|2|3.5|4|Hall B|a/../../x|0",
-                           "7|15|Article 15|F-15|008|2|3.5|4|Hall B|illisible|0"}));
+                           "7|15|Article 15|F-15|008|2|3.5|4|Hall B|illisible|0",
+                           "8|14|Article 14|F-14|000|2|3.5|4|Hall B|a/../../x|0",
+                           "9|15|Article 15|F-15|008|2|3.5|4|Hall B|illisible|0",
+                           "10|10|Article 10|F-10|007|2|3.5|4|Hall B|gant-nitrile|1"}));
+    // An article on several rows: the same bytes on each, as the prepared file holds them.
+    QFile preparee(temporaire("RPTgant-nitrile.jpg"));
+    ASSERT_TRUE(preparee.open(QIODevice::ReadOnly));
+    const QByteArray octets = preparee.readAll();
+    for (const int etage : {1, 10})
+        EXPECT_EQ(cnx()
+                      .valeurUnique("SELECT Picture FROM ARemplissageMachine WHERE Etage = ?", {etage})
+                      .toByteArray(),
+                  octets);
     // Landscape 128 x 65: the portrait turned (its red top now on the left), the square as it was.
     const QImage gant(temporaire("RPTgant-nitrile.jpg"));
     ASSERT_EQ(gant.size(), QSize(128, 65));
@@ -130,7 +150,8 @@ TEST_P(FichesMachine, RefillSheetRowsCodesAndPreparedPictures) {
     const QImage carre(temporaire("RPTcarré.jpg"));
     ASSERT_EQ(carre.size(), QSize(128, 65));
     EXPECT_TRUE(rouge(carre.pixelColor(64, 5)) && !rouge(carre.pixelColor(64, 60)));
-    // Neither a name leaving the folder nor bytes that are no picture make a file; both are logged.
+    // Neither a name leaving the folder nor bytes that are no picture make a file; both are logged, once a
+    // sheet however many rows name them.
     EXPECT_FALSE(QFileInfo::exists(QDir(m_temporaire.path()).filePath("../x.jpg")));
     EXPECT_EQ(QDir(m_temporaire.path()).entryList({"*x*", "*illisible*"}, QDir::Files), QStringList());
     const QStringList journal = dossier.lignesJournal();
@@ -150,7 +171,7 @@ TEST_P(FichesMachine, RefillSheetRowsCodesAndPreparedPictures) {
               Snapshot::Outcome::Ready);
     EXPECT_EQ(QFileInfo(ecrite).lastModified().toSecsSinceEpoch(), ancienne.toSecsSinceEpoch());
     EXPECT_FALSE(QFileInfo::exists(temporaire("RPTcarré.jpg")));
-    EXPECT_EQ(rangs("SELECT COUNT(*) FROM ARemplissageMachine WHERE Picture IS NOT NULL"), QStringList{"3"});
+    EXPECT_EQ(rangs("SELECT COUNT(*) FROM ARemplissageMachine WHERE Picture IS NOT NULL"), QStringList{"4"});
 
     // Pictures in the database: the row found by its name in other letters, literally ("_" and "%" are
     // letters, a quote is one); the picture folder is not read.
