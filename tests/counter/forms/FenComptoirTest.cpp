@@ -8,6 +8,7 @@
 #include "common/forms/SpinButton.h"
 #include "db/Recordset.h"
 #include "support/CouvertureLangues.h"
+#include "support/DossierDeTest.h"
 #include "support/FormeSurBase.h"
 #include "support/LecteurTagDeTest.h"
 #include "support/ServiceSessionScripte.h"
@@ -556,7 +557,7 @@ TEST_F(FenComptoirTest, EveryLanguageFitsAndScreenshotsInFrenchAndDutch) {
                 << langue.toStdString() << " " << b->objectName().toStdString();
         EXPECT_EQ(f.windowTitle(), titres[i]);
         if (i < 2)
-            f.grab().save(QStringLiteral("/tmp/dorvane-comptoir-%1.png").arg(langue));
+            f.grab().save(fichierDeTest(QStringLiteral("dorvane-comptoir-%1.png").arg(langue)));
         f.Unload();
         revenirAuMenu();
     }
