@@ -177,8 +177,16 @@ protected:
 
     // Every form of the menu, the report viewer and the main window, each shown on the screen.
     void parcourir(QScreen* ecran, const std::function<void(QWidget&, const QString&)>& verifier) {
-        const auto voir = [&](FormBase& f) {
+        // Until the form has settled on the screen, its frame inside the screen's area as every check
+        // here wants it (5 s at most; the checks then say what they find), then 20 ms more for what follows
+        // the placing on the window system's side (a change of scale).
+        const auto pose = [ecran](QWidget& f) {
+            (void)QTest::qWaitFor([&] { return ecran->availableGeometry().contains(f.frameGeometry()); },
+                                  5000);
             QTest::qWait(20);
+        };
+        const auto voir = [&](FormBase& f) {
+            pose(f);
             verifierEtats(f, verifier);
             f.Unload();
         };
@@ -195,7 +203,7 @@ protected:
         principale.show();
         principale.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&principale));
-        QTest::qWait(20);
+        pose(principale);
         verifier(principale, principale.objectName());
         principale.hide();
     }
