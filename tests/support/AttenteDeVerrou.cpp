@@ -32,10 +32,11 @@ bool AttenteDeVerrou::attendre(Connexion& tenant, int delaiMs) {
         });
     }
     for (;;) {
-        // The server is shared by the suite's other tests: only sessions on this database count.
-        if (Valeurs::lireEntier(tenant.valeurUnique(
-                QStringLiteral("SELECT COUNT(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                               "WHERE NOT l.granted AND a.datname = current_database()"))) > 0)
+        // Only sessions that wait for the holder count: the server is shared by the suite's other tests.
+        // Both are read live, inside the holder's transaction too, where pg_stat_activity would not be.
+        if (Valeurs::lireEntier(
+                tenant.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND "
+                                                   "pg_backend_pid() = ANY(pg_blocking_pids(pid))"))) > 0)
             return true;
         if (std::chrono::steady_clock::now() >= fin)
             return false;

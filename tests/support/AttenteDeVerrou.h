@@ -10,7 +10,7 @@ class Connexion;
 
 // Tells when another workstation waits for a lock that the caller's transaction holds, so that a test
 // lets the other one in before it goes on, with no guess at how long that takes. On PostgreSQL the server's
-// own account shows the waiting lock (of a session on the same database); on SQLite the other thread's last
+// account of its locks shows a session that the caller holds up; on SQLite the other thread's last
 // statement heard is its "BEGIN IMMEDIATE", which cannot pass while the caller holds the file. It listens to
 // the statements from construction to destruction: build it before the workstations start.
 class AttenteDeVerrou {
