@@ -32,14 +32,26 @@ RunDansDossierDeTest::RunDansDossierDeTest() {
         qputenv(Variable, QFile::encodeName(dossier));
     }
     QDir().mkpath(dossier);
-    // A test's own PostgreSQL server runs as the postgres user when the tests run as root: it must pass
-    // through to the folder it is given here.
-    QFile::setPermissions(dossier, QFile::permissions(dossier) | QFile::ExeGroup | QFile::ExeOther |
-                                       QFile::ReadGroup | QFile::ReadOther);
-    qputenv("TMPDIR", QFile::encodeName(dossier));
+    // Temporary files go to a folder of this process inside it: the program takes TMPDIR for its own
+    // temporary folder, which two test processes must not share. A test's own PostgreSQL server runs as
+    // the postgres user when the tests run as root: it must pass through both.
+    const auto ouvrir = [](const QString& d) {
+        QFile::setPermissions(d, QFile::permissions(d) | QFile::ExeGroup | QFile::ExeOther |
+                                     QFile::ReadGroup | QFile::ReadOther);
+    };
+    ouvrir(dossier);
+    QTemporaryDir processus(QDir(dossier).filePath(QStringLiteral("processus-XXXXXX")));
+    if (processus.isValid()) {
+        processus.setAutoRemove(false);
+        m_temporaire = processus.path();
+        ouvrir(m_temporaire);
+        qputenv("TMPDIR", QFile::encodeName(m_temporaire));
+    }
 }
 
 RunDansDossierDeTest::~RunDansDossierDeTest() {
+    if (m_code == 0 && !m_temporaire.isEmpty())
+        QDir(m_temporaire).removeRecursively();
     if (m_propre.isEmpty())
         return;
     if (m_code == 0)

@@ -6,7 +6,7 @@
 // which the test script makes fresh for each run, names when a test fails and removes when all pass.
 // A test program started without it makes its own under the system's temporary folder. Temporary files
 // and folders (QTemporaryDir, QTemporaryFile) and the programs the tests start go there too: TMPDIR
-// points at it while the tests run.
+// points at a folder of the test process inside it while the tests run.
 QString dossierDeTest();
 // A file of that folder (not created).
 QString fichierDeTest(const QString& nom);
@@ -27,6 +27,7 @@ public:
     }
 
 private:
-    QString m_propre; // the folder made here, "" when the script gave one
+    QString m_propre;     // the folder made here, "" when the script gave one
+    QString m_temporaire; // this process's TMPDIR inside it
     int m_code = 1;
 };
