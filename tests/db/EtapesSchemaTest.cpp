@@ -1,3 +1,4 @@
+#include "AttenteDeVerrou.h"
 #include "BaseDeTest.h"
 
 #include "common/ErreurExecution.h"
@@ -6,7 +7,6 @@
 
 #include <QSqlQuery>
 #include <QStringList>
-#include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <latch>
@@ -64,10 +64,11 @@ class EtapesSchemaBase : public TestAvecBase {};
 TEST_P(EtapesSchemaBase, TwoWorkstationsStartingTogetherRunAStepOnce) {
     std::atomic<int> passages{0};
     const int cible = Schema::versionCourante() + 1;
-    const EtapeDeTest etape(cible, [&passages](Connexion& c) {
+    AttenteDeVerrou attente;
+    const EtapeDeTest etape(cible, [&passages, &attente](Connexion& c) {
         ++passages;
-        // Long enough for the other workstation to come in meanwhile; a second run fails on the table.
-        QThread::msleep(300);
+        // The other workstation comes in meanwhile and waits; a second run would fail on the table.
+        EXPECT_TRUE(attente.attendre(c)) << "the other workstation never waited for the step";
         c.executer(QStringLiteral("CREATE TABLE EtapeConcurrente (x INTEGER)"));
     });
     const QString atteinte = QString::number(cible);

@@ -236,6 +236,8 @@ TEST_P(CalculRemplissageTest, FichesEnMemeTempsSurPlusieursPostesLisentChacuneLe
                         return true;
                     });
                 b(*c, [&] {
+                    // Not a wait: the sheet's transaction held open a moment, so that the other
+                    // workstations' computations fall between its filling and its reading.
                     QThread::msleep(1);
                     const QVariant lu = c->valeurUnique(
                         QStringLiteral("SELECT COUNT(*) * 100 + SUM(NoMachine) FROM ARemplissageMachine"));

@@ -1,3 +1,4 @@
+#include "AttenteDeVerrou.h"
 #include "BaseDeTest.h"
 #include "EtatMachineDeTest.h"
 
@@ -8,11 +9,9 @@
 #include "machines/DispositionMachine.h"
 #include "machines/EnregistrerConfigMachine.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlRecord>
 #include <QStringList>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace ModeleMachine;
@@ -253,19 +252,12 @@ TEST_P(DispositionMachineTest, EcrivainsSimultanesEtMachineQuiChargePendantLaSau
     auto machineCnx = base().ouvrir();
     machineCnx->debutEcriture();
     machineCnx->executer(QStringLiteral("UPDATE EmplacementsMachine1 SET Reference = 5002 WHERE NoEmpl = 1"));
+    AttenteDeVerrou attente;
     postes.lancer([](Connexion& c) {
         EnregistrerConfigMachine(c, 1, 3, 1, {{1, B, 2, QStringLiteral("Article 2")}});
     });
-    // PostgreSQL: until the save waits on the slot; SQLite waits for the whole file.
-    QElapsedTimer attente;
-    attente.start();
-    while (base().moteur() == Moteur::PostgreSQL &&
-           Valeurs::lireEntier(
-               cnx().valeurUnique(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"))) == 0 &&
-           attente.elapsed() < 20000)
-        QThread::msleep(10);
-    if (base().moteur() == Moteur::SQLite)
-        QThread::msleep(300);
+    // PostgreSQL: until the save waits on the slot; SQLite: on the whole file.
+    EXPECT_TRUE(attente.attendre(*machineCnx)) << "the save never waited for the machine";
     machineCnx->valider();
     QStringList erreurs = postes.attendre();
     EXPECT_EQ(contenu(1), (QStringList{"1 5002", "2 -", "3 -", "4 -"}));

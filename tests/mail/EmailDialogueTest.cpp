@@ -137,6 +137,8 @@ TEST_F(EmailDialogueTest, WritesTheCommandsAndTheMessageWhateverTheReadsBring) {
     m_email.PieceJointeAjout(fichier(QStringLiteral("k.txt"), "Dor"));
     envoyer(pair.port());
     // A greeting in pieces is one reply, answered at its line end only.
+    // Each piece is given 50 ms to be read on its own: over the loopback, in this thread's event loop,
+    // the program reads it within a turn or two.
     pair.dire("22");
     QTest::qWait(50);
     pair.dire("0 ready");
@@ -146,7 +148,7 @@ TEST_F(EmailDialogueTest, WritesTheCommandsAndTheMessageWhateverTheReadsBring) {
     jouer(pair, {"\r\n", "250-serveur \x80\r\n250 HELP\r\n", "250 OK\r\n", "250 OK\r\n"});
     for (const char c : QByteArray("354 go ahead\r\n")) {
         pair.dire(QByteArray(1, c));
-        QTest::qWait(2);
+        QTest::qWait(2); // the pace of the bytes, so that most come in reads of their own
     }
     jouer(pair, {"250 OK queued\r\n"});
     ASSERT_TRUE(attendreFin());
@@ -165,7 +167,8 @@ TEST_F(EmailDialogueTest, WritesTheCommandsAndTheMessageWhateverTheReadsBring) {
     EXPECT_EQ(std::vector<Progres>(m_progres.begin() + 1, m_progres.begin() + 5),
               std::vector<Progres>({{16, 206, 8}, {47, 206, 23}, {76, 206, 37}, {83, 206, 40}}));
 
-    // Over: a further reply gets nothing.
+    // Over: a further reply gets nothing. Listens 50 ms: over the loopback, in this thread's event loop,
+    // an answer would be written and received within a turn or two.
     jouer(pair, {"250 OK\r\n"});
     QTest::qWait(50);
     EXPECT_EQ(pair.m_recu, Commandes + message);
@@ -218,7 +221,8 @@ TEST_F(EmailDialogueTest, AnUnexpectedReplyEndsTheDialogue) {
         }
         const QByteArray recu = pair.m_recu;
         jouer(pair, {"250 ok\r\n354 go\r\n"});
-        QTest::qWait(50);
+        QTest::qWait(50); // listens as above: nothing more is written
+
         EXPECT_EQ(pair.m_recu, recu);
         EXPECT_EQ(m_fins.size(), 1u);
     }
@@ -239,7 +243,7 @@ TEST_F(EmailDialogueTest, AReplyBegunBeforeItsCommandFailsTheSend) {
         ASSERT_TRUE(attendreFin());
         EXPECT_EQ(m_fins, std::vector<Fin>(
                               {{false, "Réponse du serveur SMTP sans commande en attente : 250 b\r\n"}}));
-        QTest::qWait(50);
+        QTest::qWait(50); // listens as above: nothing more is written
         EXPECT_EQ(pair.m_recu, ecrit);
     }
 }
@@ -269,6 +273,7 @@ TEST_F(EmailDialogueTest, SocketFailuresAndRefusalsBeforeConnecting) {
     envoyer(pair.port(), QStringLiteral("127.0.0.2"));
     EXPECT_EQ(pair.client()->peerAddress(), QHostAddress(QStringLiteral("127.0.0.2")));
     EXPECT_EQ(pair.client()->peerPort(), pair.port());
+    // Listens 200 ms: silence is never taken for an end, whatever its length; a failure would come at once.
     QTest::qWait(200);
     EXPECT_TRUE(m_fins.empty() && m_etats.empty());
     m_email.FermerWinsock();
@@ -291,6 +296,7 @@ TEST_F(EmailDialogueTest, SocketFailuresAndRefusalsBeforeConnecting) {
     m_email.PieceJointeAjout(parti);
     QFile::remove(parti);
     EXPECT_EQ(erreur([&] { envoyer(personne.port()); }), ErreurExecution::FileNotFound);
+    // Listens 100 ms: a connection or an end would come within a turn or two of the event loop.
     QTest::qWait(100);
     EXPECT_TRUE(m_fins.empty());
     EXPECT_FALSE(personne.aUnClient());

@@ -108,7 +108,8 @@ TEST_F(EmailTest, EventsAreHandledWhileEncodingAtMostEvery10Ms) {
     bool lent = false;
     QObject::connect(&m_email, &Email::ProgressionPieceJointe, [&](bool, const QString&, int p) {
         pourcentage = p;
-        // A host slow once, midway: the events waiting meanwhile must not wait for the end.
+        // A host slow once, midway (20 ms busy, not a wait): the events waiting meanwhile must not wait
+        // for the end.
         if (p == 50 && !lent) {
             lent = true;
             QThread::msleep(20);

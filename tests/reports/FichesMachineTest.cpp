@@ -310,6 +310,8 @@ TEST_P(FichesMachine, SheetsOfTwoMachinesAtOnceEachPrintTheirOwnRows) {
                 const Snapshot s = fiche(
                     [&](Connexion& cx, const std::function<void()>& lecture) {
                         return etape(cx, [&] {
+                            // Not a wait: the filled tables held 30 ms before they are read, so that the
+                            // other workstation's filling falls in between when nothing keeps it out.
                             QThread::msleep(30);
                             lecture();
                         });

@@ -304,6 +304,8 @@ TEST_P(ReportBuildersBase, TwoCostCentreReportsAtOnceEachPrintTheirOwnRows) {
                 r.source = "ConsoParMachineSecteur";
                 r.builder = [&](Connexion& cx, const std::function<void()>& lecture) {
                     return etape(cx, [&] {
+                        // Not a wait: the filled table held 30 ms before it is read, so that the other
+                        // workstation's filling falls in between when nothing keeps it out.
                         QThread::msleep(30);
                         lecture();
                     });

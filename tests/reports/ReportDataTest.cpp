@@ -147,6 +147,7 @@ TEST_P(ReportDataBase, TwoReportsAtOnceEachPrintItsOwnTitleAndRows) {
                         Routines::EtatCA(cx, Valeurs::debutPeriode(QDate(2026, mois, 1)),
                                          Valeurs::finPeriode(QDate(2026, mois, 28)), [&] {
                                              lire();
+                                             // Not a wait: the header held 20 ms uncommitted.
                                              QThread::msleep(20);
                                          });
                         return true;

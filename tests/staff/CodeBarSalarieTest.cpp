@@ -5,6 +5,7 @@
 #include "common/Ean13.h"
 #include "reports/ReportData.h"
 #include "reports/ReportEngine.h"
+#include "support/DossierDeTest.h"
 
 #include <QSet>
 #include <map>
@@ -32,8 +33,9 @@ QSet<QString> codesLus(const QString& pdf, int page) {
             .split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(code, lignes.isEmpty() ? 4 : 0);
     if (page == 1) {
-        QFile::remove(QStringLiteral("/tmp/dorvane-codebarsalarie.png"));
-        QFile::copy(png + QStringLiteral(".png"), QStringLiteral("/tmp/dorvane-codebarsalarie.png"));
+        QFile::remove(fichierDeTest(QStringLiteral("dorvane-codebarsalarie.png")));
+        QFile::copy(png + QStringLiteral(".png"),
+                    fichierDeTest(QStringLiteral("dorvane-codebarsalarie.png")));
     }
     QSet<QString> codes;
     for (const QString& l : lignes)

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <fcntl.h>
 #include <future>
@@ -66,7 +68,31 @@ public:
         while (!(QFileInfo::exists(m_a) && QFileInfo::exists(m_b))) {
             if (chrono.elapsed() > 5000 || m_socat.state() == QProcess::NotRunning)
                 return false;
+            // Polling for socat's two links, which it announces nowhere we can wait on: 5 s at most.
             QThread::msleep(2);
+        }
+        return true;
+    }
+    // The bytes socat has written so far, to either end (its write calls, as the kernel counts them).
+    qint64 octetsEcrits() const {
+        QFile io(QStringLiteral("/proc/%1/io").arg(m_socat.processId()));
+        if (!io.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& ligne : io.readAll().split('\n'))
+            if (ligne.startsWith("wchar:"))
+                return ligne.mid(6).trimmed().toLongLong();
+        return -1;
+    }
+    // Waits until socat has written `n` bytes more than `avant`: what the reader sent is then in the
+    // program's end, where a read or a flush sees it.
+    bool attendreRelais(qint64 avant, qint64 n) {
+        QElapsedTimer chrono;
+        chrono.start();
+        while (octetsEcrits() < avant + n) {
+            if (chrono.elapsed() > 5000)
+                return false;
+            // Polling the kernel's count, which signals nothing: 5 s at most.
+            QThread::msleep(1);
         }
         return true;
     }
@@ -110,21 +136,25 @@ public:
         if (m_fil.joinable())
             m_fil.join();
     }
-    // The bytes received once `n` are there (or 2 s passed).
+    // Every byte received, once the program's exchange has returned: the reader has taken `n` bytes and
+    // then found its line empty twice (10 ms each). The program writes its requests before the exchange
+    // returns, so they wait in the line by then; a poll that began after the first empty one and still
+    // finds nothing proves that nothing more was sent. Gives up waiting after 5 s.
     QByteArray requetes(int n) {
-        QElapsedTimer chrono;
-        chrono.start();
-        while (chrono.elapsed() < 2000) {
-            {
-                std::lock_guard verrou(m_mutex);
-                if (m_recu.size() >= n)
-                    break;
-            }
-            QThread::msleep(2);
-        }
-        QThread::msleep(30); // nothing more should come
-        std::lock_guard verrou(m_mutex);
+        std::unique_lock verrou(m_mutex);
+        const bool recus =
+            m_change.wait_for(verrou, std::chrono::seconds(5), [&] { return m_recu.size() >= n; });
+        const int vides = m_vides;
+        if (recus)
+            m_change.wait_for(verrou, std::chrono::seconds(5), [&] { return m_vides >= vides + 2; });
         return m_recu;
+    }
+    // Sends bytes of the reader's own, outside the script, and returns the count of socat's writes taken
+    // just before (for PaireSocat::attendreRelais).
+    qint64 envoyer(const QByteArray& b, const PaireSocat& paire) {
+        const qint64 avant = paire.octetsEcrits();
+        ecrire(m_fd, b);
+        return avant;
     }
 
 private:
@@ -134,13 +164,20 @@ private:
     }
     void executer(const QString& chemin, std::promise<bool>& ouvert) {
         const int fd = ::open(chemin.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        m_fd = fd;
         ouvert.set_value(fd >= 0);
         if (fd < 0)
             return;
         while (!m_stop) {
             pollfd pfd{fd, POLLIN, 0};
-            if (::poll(&pfd, 1, 10) <= 0)
+            if (::poll(&pfd, 1, 10) <= 0) {
+                {
+                    std::lock_guard verrou(m_mutex);
+                    ++m_vides;
+                }
+                m_change.notify_all();
                 continue;
+            }
             if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))
                 break;
             char c;
@@ -150,13 +187,16 @@ private:
                 std::lock_guard verrou(m_mutex);
                 m_recu.append(c);
             }
+            m_change.notify_all();
             if (m_script.empty())
                 continue;
             const Reponse r = m_script.front();
             m_script.pop_front();
+            // The reader's own pace, as scripted: the program is the one that waits, not this side.
             QThread::msleep(static_cast<unsigned long>(r.delaiMs));
             ecrire(fd, r.octets);
             if (!r.tardifs.isEmpty()) {
+                // The scripted pause before the late bytes, the reader's pace again.
                 QThread::msleep(static_cast<unsigned long>(r.delaiTardifsMs));
                 ecrire(fd, r.tardifs);
             }
@@ -168,8 +208,11 @@ private:
     std::thread m_fil;
     std::atomic<bool> m_stop{false};
     bool m_ouvert = false;
+    std::atomic<int> m_fd{-1};
     std::mutex m_mutex;
+    std::condition_variable m_change;
     QByteArray m_recu;
+    int m_vides = 0;
 };
 
 class EuroKeyTest : public ::testing::Test {
@@ -242,7 +285,7 @@ TEST_F(EuroKeyTest, EchangesSurUnPortOuvertUneFois) {
     LecteurFactice lecteur(paire.b(), {
                                           {octets({0x01}), 20},
                                           {octets({0x02}), 50},
-                                          {trame(0, 0, {0x00, 0x00, 0x30, 0x39}), 30, late, 150},
+                                          {trame(0, 0, {0x00, 0x00, 0x30, 0x39}), 30},
                                           {QByteArray(), 0}, // silent: the late byte does not answer
                                           {octets({0x01}), 0},
                                           {octets({0x02}), 0},
@@ -254,7 +297,8 @@ TEST_F(EuroKeyTest, EchangesSurUnPortOuvertUneFois) {
                                       });
     ASSERT_TRUE(lecteur.ouvert());
     EXPECT_EQ(EuroKey::LireBadgeEuroKey(), QStringLiteral("12345"));
-    QThread::msleep(300);
+    // A byte after the frame was taken, in the program's end before its next request.
+    ASSERT_TRUE(paire.attendreRelais(lecteur.envoyer(late, paire), late.size()));
     EXPECT_EQ(EuroKey::LireBadgeEuroKey(), QStringLiteral("ERREUR"));
     EXPECT_EQ(EuroKey::LireBadgeEuroKey(), QStringLiteral("65536"));
     Global().LectureBadge16Bits = true;

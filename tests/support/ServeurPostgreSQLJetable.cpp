@@ -1,4 +1,5 @@
 #include "ServeurPostgreSQLJetable.h"
+#include "support/DossierDeTest.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +14,7 @@ const QString DossierBinaires = QStringLiteral("/usr/lib/postgresql/15/bin");
 } // namespace
 
 ServeurPostgreSQLJetable::ServeurPostgreSQLJetable(QString adresseTcp, int port)
-    : m_dossier(QStringLiteral("/tmp/dorvane-pgj.XXXXXX")), m_adresseTcp(std::move(adresseTcp)),
+    : m_dossier(fichierDeTest(QStringLiteral("dorvane-pgj.XXXXXX"))), m_adresseTcp(std::move(adresseTcp)),
       m_port(port) {
     m_root = ::geteuid() == 0;
     if (!QFileInfo(DossierBinaires + QStringLiteral("/initdb")).isExecutable()) {

@@ -1,3 +1,4 @@
+#include "support/DossierDeTest.h"
 #include "support/EcransDeTest.h"
 #include "support/ReglagesRegionauxDeTest.h"
 
@@ -10,6 +11,7 @@
 // every form opens at its own size), then the small and the scaled ones the screen tests place forms on;
 // with DORVANE_ECRAN_TEST=1024x768, the small one first, where the largest forms scroll.
 int main(int argc, char** argv) {
+    RunDansDossierDeTest dossier;
     QTemporaryFile configuration;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         QByteArray plateforme("offscreen");
@@ -21,5 +23,5 @@ int main(int argc, char** argv) {
     reglagesRegionauxDeTest();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return dossier.fin(RUN_ALL_TESTS());
 }

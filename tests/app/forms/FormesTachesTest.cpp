@@ -209,7 +209,7 @@ protected:
         principale.show();
         principale.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&principale));
-        QTest::qWait(20);
+        pose(principale);
         verifier(principale, principale.objectName());
         principale.hide();
     }

@@ -3,13 +3,14 @@
 #include "common/forms/Centrage.h"
 #include "common/forms/FiltreSaisie.h"
 #include "common/forms/ServiceSessionWidgets.h"
+#include "support/DossierDeTest.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
-#include <QApplication>
-#include <QClipboard>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -57,7 +58,7 @@ TEST(ProgessBarre, ValeurTexteEtLargeur) {
     EXPECT_TRUE(p.FontBold());
     EXPECT_DOUBLE_EQ(p.FontSize(), 10.0);
     const QImage image = p.grab().toImage();
-    image.save(QStringLiteral("/tmp/dorvane-progessbarre.png"));
+    image.save(fichierDeTest(QStringLiteral("dorvane-progessbarre.png")));
     EXPECT_EQ(QColor(image.pixel(5, 3)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(image.pixel(395, 3)), QColor(255, 255, 255));
 }

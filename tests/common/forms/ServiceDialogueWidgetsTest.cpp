@@ -2,21 +2,22 @@
 
 #include "common/EtatGlobal.h"
 #include "support/BaseDeTest.h"
+#include "support/DossierDeTest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -270,7 +271,7 @@ TEST(ServiceDialogueWidgets, DialogueFichierFiltreIndexEtResultat) {
     EXPECT_FALSE(annule.Accepte);
     EXPECT_EQ(annule.FilterIndex, -1);
     EXPECT_TRUE(annule.FileName.isEmpty());
-    f->grab().save(QStringLiteral("/tmp/dorvane-dialogue-fichier.png"));
+    f->grab().save(fichierDeTest(QStringLiteral("dorvane-dialogue-fichier.png")));
 }
 
 // Listing the program folder must not open the database: closing any other descriptor of the file drops

@@ -2,6 +2,7 @@
 
 #include "common/EtatGlobal.h"
 #include "common/forms/Instance.h"
+#include "support/DossierDeTest.h"
 #include "support/FormeSurBase.h"
 
 #include <QApplication>
@@ -148,7 +149,7 @@ TEST_F(FenComptoirArticleTest, SupplierReferenceSelectsTheWholeReferenceAndShows
     EXPECT_EQ(f.TextReference->text(), QStringLiteral("1"));
     EXPECT_EQ(f.Image1->geometry().center().x(), f.LabelMessage->geometry().center().x());
     EXPECT_EQ(f.Image1->size(), QSize(285, 190));
-    f.grab().save(QStringLiteral("/tmp/dorvane-comptoir-article.png"));
+    f.grab().save(fichierDeTest(QStringLiteral("dorvane-comptoir-article.png")));
     // The stock as read at the opening.
     base->executer(QStringLiteral("UPDATE ArticleEnStock SET QteEnStock = 1"));
     f.TextRefFournisseur->setText(QStringLiteral("rf-12345"));

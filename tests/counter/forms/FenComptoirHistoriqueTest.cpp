@@ -7,6 +7,7 @@
 #include "common/forms/SpinButton.h"
 #include "counter/RetraitsDeTest.h"
 #include "db/Recordset.h"
+#include "support/DossierDeTest.h"
 #include "support/FormeSurBase.h"
 
 #include <QFile>
@@ -124,7 +125,7 @@ TEST_F(FenComptoirHistoriqueTest, ViewButtonShowsTheBadgeBoxHistoryOnItsFirstRow
     EXPECT_EQ(ligne(499), QStringLiteral("02/03/2026|1001|R1|Article 1|1"));
     EXPECT_EQ(f.DataGrid1->currentIndex().row(), 0);
     EXPECT_FALSE(f.DataGrid1->model()->flags(f.DataGrid1->model()->index(0, 3)) & Qt::ItemIsEditable);
-    f.grab().save(QStringLiteral("/tmp/dorvane-comptoir-historique-FR.png"));
+    f.grab().save(fichierDeTest(QStringLiteral("dorvane-comptoir-historique-FR.png")));
 
     // Again: the same query reads the rows again, and the grid goes back to its first row.
     f.DataGrid1->setCurrentIndex(f.DataGrid1->model()->index(9, 0));
@@ -238,5 +239,5 @@ TEST_F(FenComptoirHistoriqueTest, DutchCaptionsAndAPictureOfTheGrid) {
     EXPECT_EQ(f.Lst->item(0)->text(),
               QStringLiteral("Datum\t\tReferentie\tAantal\tRef. leverancier\tOmschrijving"));
     EXPECT_EQ(lignes(), 500);
-    f.grab().save(QStringLiteral("/tmp/dorvane-comptoir-historique-NL.png"));
+    f.grab().save(fichierDeTest(QStringLiteral("dorvane-comptoir-historique-NL.png")));
 }

@@ -262,6 +262,7 @@ TEST_P(FenComptoirRemiseTest, TheReaderWaitsForTheAnswer) {
     boites.pendant = [&] {
         lecteur.tag = QStringLiteral("04E1B7");
         lues = lecteur.lectures;
+        // Listens 150 ms while the box is open, fifteen of the reader's 10 ms polls: none may read.
         QTest::qWait(150);
     };
     boites.attendreMessage(Question, Reponse::Oui);
@@ -275,6 +276,7 @@ TEST_P(FenComptoirRemiseTest, TheReaderWaitsForTheAnswer) {
     lecteur.tag = QStringLiteral("7A31C");
     boites.pendant = [&] {
         lues = lecteur.lectures;
+        // Listens 150 ms while the box is open, fifteen of the reader's 10 ms polls: none may read.
         QTest::qWait(150);
     };
     boites.attendreMessage(PasDeSelection);

@@ -8,6 +8,7 @@
 #include "common/forms/SpinButton.h"
 #include "db/Recordset.h"
 #include "support/CouvertureLangues.h"
+#include "support/DossierDeTest.h"
 #include "support/FormeSurBase.h"
 #include "support/LecteurTagDeTest.h"
 #include "support/ServiceSessionScripte.h"
@@ -481,15 +482,14 @@ TEST_F(FenComptoirTest, ReaderPolledOnlyForTheContactlessReader) {
     f.TimerLecteurComptoir->setInterval(10);
     QSignalSpy ecritures(f.TextUtilisateur, &QLineEdit::textChanged);
     f.TextNom->setFocus();
-    QTest::qWait(100);
-    EXPECT_GT(lecteur.lectures, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lecteur.lectures > 2; }, 2000));
     EXPECT_EQ(ecritures.size(), 0);
 
     lecteur.tag = QStringLiteral("04E1B7");
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.TextUtilisateur->text() == lecteur.tag; }, 2000));
     const int lues = lecteur.lectures;
-    QTest::qWait(100);
-    EXPECT_GT(lecteur.lectures, lues);
+    // Three more polls of the same tag write nothing more.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lecteur.lectures > lues + 2; }, 2000));
     EXPECT_EQ(ecritures.size(), 1);
     EXPECT_EQ(QApplication::focusWidget(), f.TextReference);
     EXPECT_TRUE(f.SalarieSelectionne);
@@ -505,11 +505,13 @@ TEST_F(FenComptoirTest, ReaderPolledOnlyForTheContactlessReader) {
     // Any other reader: the timer runs and reads nothing.
     Global().TypeLecteurBadge = 2;
     lecteur.lectures = 0;
-    QTest::qWait(100);
+    QSignalSpy tops(f.TimerLecteurComptoir, &QTimer::timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tops.size() > 2; }, 2000));
     EXPECT_EQ(lecteur.lectures, 0);
     // Closed: no more polling.
     Global().TypeLecteurBadge = 6;
     f.Unload();
+    // Listens 50 ms, five times the poll's 10 ms: a timer left running would have read by then.
     QTest::qWait(50);
     EXPECT_EQ(lecteur.lectures, 0);
 }
@@ -556,7 +558,7 @@ TEST_F(FenComptoirTest, EveryLanguageFitsAndScreenshotsInFrenchAndDutch) {
                 << langue.toStdString() << " " << b->objectName().toStdString();
         EXPECT_EQ(f.windowTitle(), titres[i]);
         if (i < 2)
-            f.grab().save(QStringLiteral("/tmp/dorvane-comptoir-%1.png").arg(langue));
+            f.grab().save(fichierDeTest(QStringLiteral("dorvane-comptoir-%1.png").arg(langue)));
         f.Unload();
         revenirAuMenu();
     }

@@ -9,6 +9,7 @@
 #include "db/Valeurs.h"
 #include "reports/forms/FenCrystalRep.h"
 #include "support/CouvertureLangues.h"
+#include "support/DossierDeTest.h"
 #include "support/FormeSurBase.h"
 #include "support/ServeurSmtpDeTest.h"
 #include "support/ServiceSessionScripte.h"
@@ -437,9 +438,9 @@ TEST_F(FrmVenteTest, EveryLanguageFitsAndScreenshotsInFrenchAndDutch) {
                 EXPECT_LE(g->horizontalHeader()->sectionSizeHint(c), g->columnWidth(c) + 1)
                     << langue << " " << g->objectName().toStdString() << " " << c;
         if (i < 2) {
-            f.grab().save(QStringLiteral("/tmp/dorvane-frmvente-%1.png").arg(langues[i]));
+            f.grab().save(fichierDeTest(QStringLiteral("dorvane-frmvente-%1.png").arg(langues[i])));
             f.CheckRetour->click();
-            f.grab().save(QStringLiteral("/tmp/dorvane-frmvente-retours-%1.png").arg(langues[i]));
+            f.grab().save(fichierDeTest(QStringLiteral("dorvane-frmvente-retours-%1.png").arg(langues[i])));
         }
         f.Unload();
         revenirAuMenu();

@@ -3,6 +3,7 @@
 #include "common/EtatGlobal.h"
 #include "common/ServiceDialogue.h"
 #include "support/CouvertureLangues.h"
+#include "support/DossierDeTest.h"
 #include "support/DossierProgrammeTemp.h"
 #include "support/ScannerDeTest.h"
 #include "support/ServiceDialogueScripte.h"
@@ -69,7 +70,7 @@ TEST_F(FenScannerTest, OKStoresOnlyWhatThisWindowScanned) {
     EXPECT_EQ(f->ImageAcquise().size(), QSize(400, 300));
     EXPECT_FALSE(f->Picture1->pixmap().isNull());
     EXPECT_EQ(f->Combo1->currentData().toString(), QStringLiteral("test:0"));
-    f->grab().save(QStringLiteral("/tmp/dorvane-fenscanner.png"));
+    f->grab().save(fichierDeTest(QStringLiteral("dorvane-fenscanner.png")));
     f->cmdOK->click();
     EXPECT_FALSE(f->estCharge());
     EXPECT_TRUE(f->ImageEnregistree);
@@ -151,7 +152,7 @@ TEST_F(FenScannerTest, ASlowScanLeavesTheWindowResponsiveAndCanBeCancelled) {
     battements = 0;
     boucle.exec();
     ASSERT_GT(f->ProgressBar1->value(), 20);
-    f->grab().save(QStringLiteral("/tmp/dorvane-fenscanner-scan.png"));
+    f->grab().save(fichierDeTest(QStringLiteral("dorvane-fenscanner-scan.png")));
     EXPECT_TRUE(f->AcquisitionEnCours());
     EXPECT_GE(battements, duree.elapsed() / 10 / 3);
     EXPECT_LT(plusLongSilence, 250) << "the event loop stalled";

@@ -10,6 +10,7 @@
 #include "db/Valeurs.h"
 #include "machines/ModeleMachine.h"
 #include "stock/forms/FrmStock.h"
+#include "support/DossierDeTest.h"
 #include "support/FormeSurBase.h"
 #include "support/ServiceSessionScripte.h"
 
@@ -146,7 +147,7 @@ TEST_F(FrmConfigMachineDispositionTest, EtagesColonnesEtModele8DessinesDansUneGr
     EXPECT_TRUE(barre(f, 7)->isVisible() && !barre(f, 8)->isVisible() && f.SSPanel3->isVisible());
     EXPECT_EQ(f.TableauRemplissage[7][1] * 100 + f.TableauRemplissage[7][5], 714);
     EXPECT_EQ(f.Label3->text(), QStringLiteral("Contenu machine Atelier nord"));
-    f.grab().save(QStringLiteral("/tmp/dorvane-machine-7etages-fr.png"));
+    f.grab().save(fichierDeTest(QStringLiteral("dorvane-machine-7etages-fr.png")));
 
     // 36 columns after it, a Null place: odd rows red with white text, their bars too; no orange left.
     ouvrir(2);
@@ -158,7 +159,7 @@ TEST_F(FrmConfigMachineDispositionTest, EtagesColonnesEtModele8DessinesDansUneGr
                               barre(f, 2)->BackColor()}),
               QList<quint32>({0x2532ED, 0xFFFFFF, 0xFFFFFF, 0x2532ED, 0xFFFFFF, 0xFFFFFF}));
     EXPECT_TRUE(barre(f, 36)->isVisible() && f.MSFlexGrid1->verticalScrollBar()->value() == 0);
-    f.grab().save(QStringLiteral("/tmp/dorvane-machine-36colonnes-fr.png"));
+    f.grab().save(fichierDeTest(QStringLiteral("dorvane-machine-36colonnes-fr.png")));
 
     // Model 8: the special row last, magenta, "Etage 12", no bar. Then 40 rows without capacity: bars up
     // to 36 at 0, nothing of the special row left.
@@ -167,7 +168,7 @@ TEST_F(FrmConfigMachineDispositionTest, EtagesColonnesEtModele8DessinesDansUneGr
     EXPECT_EQ(rang(f, 37), (QStringList{"Etage 12", "Gants nitrile taille 8", "5002", "2", "32", "4"}));
     EXPECT_EQ(fond(f, 37, 4), 0xFF00FFu);
     EXPECT_EQ(f.TableauRemplissage[37][1], 12);
-    f.grab().save(QStringLiteral("/tmp/dorvane-machine-modele8-fr.png"));
+    f.grab().save(fichierDeTest(QStringLiteral("dorvane-machine-modele8-fr.png")));
     ouvrir(5);
     ASSERT_EQ(f.MSFlexGrid1->rowCount(), 41);
     EXPECT_EQ(rang(f, 40), (QStringList{"Colonne 40", "", "9999", "4999", "1", ""}));
@@ -182,12 +183,12 @@ TEST_F(FrmConfigMachineDispositionTest, EtagesColonnesEtModele8DessinesDansUneGr
     DetruireInstance<FrmConfigMachine>();
     FrmConfigMachine& g = ouvrir(1);
     EXPECT_EQ(rang(g, 0).at(1) + u'/' + g.SSPanel3->text(), QStringLiteral("Désignation/Vulling"));
-    g.grab().save(QStringLiteral("/tmp/dorvane-machine-7etages-nl.png"));
+    g.grab().save(fichierDeTest(QStringLiteral("dorvane-machine-7etages-nl.png")));
     ouvrir(2);
     EXPECT_EQ(rang(g, 0).at(5) + u'/' + rang(g, 2).at(0), QStringLiteral("Aantal aan te vullen/Kolom 2"));
-    g.grab().save(QStringLiteral("/tmp/dorvane-machine-36colonnes-nl.png"));
+    g.grab().save(fichierDeTest(QStringLiteral("dorvane-machine-36colonnes-nl.png")));
     ouvrir(3);
-    g.grab().save(QStringLiteral("/tmp/dorvane-machine-modele8-nl.png"));
+    g.grab().save(fichierDeTest(QStringLiteral("dorvane-machine-modele8-nl.png")));
 
     // Unreadable plan: logged under the drawing's name, back to the list.
     base->executer(QStringLiteral("ALTER TABLE ConfigMachines RENAME TO ConfigX"));

@@ -4,6 +4,7 @@
 #include "common/EtatGlobal.h"
 #include "common/MODTranslate.h"
 #include "common/forms/Instance.h"
+#include "support/DossierDeTest.h"
 #include "support/EcransDeTest.h"
 #include "support/FormeSurBase.h"
 #include "support/ServiceSessionScripte.h"
@@ -114,8 +115,8 @@ TEST_F(FrmConfigMachineEcranTest, ALaTailleDeLEcranToutEnVueAvecLaGrille) {
         for (QScreen* ecran : {petit, QGuiApplication::primaryScreen()}) {
             const bool bureau = ecran != petit;
             const std::string contexte = std::string(code) + (bureau ? " desktop" : " 1024x768");
-            const QString image = QStringLiteral("/tmp/dorvane-machines-%1-%2-%3.png")
-                                      .arg(QLatin1String(code), bureau ? "1920" : "1024");
+            const QString image = fichierDeTest(QStringLiteral("dorvane-machines-%1-%2-%3.png")
+                                                    .arg(QLatin1String(code), bureau ? "1920" : "1024"));
             FrmConfigMachine& f = montrer(ecran);
             toutEnVue(f, contexte + " list");
             // Where the design does not fit, the screen's whole height, frame included.

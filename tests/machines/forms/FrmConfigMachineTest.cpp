@@ -8,6 +8,7 @@
 #include "common/forms/Instance.h"
 #include "common/forms/ProgessBarre.h"
 #include "support/CouvertureLangues.h"
+#include "support/DossierDeTest.h"
 #include "support/FormeSurBase.h"
 #include "support/ServiceSessionScripte.h"
 
@@ -330,11 +331,11 @@ TEST_F(FrmConfigMachineTest, TraductionsAChaqueActivationEtF12) {
     fc().Show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&fc()));
     EXPECT_EQ(fc().CmdRmplir->text(), QStringLiteral("Fiche de réapprovisionnement"));
-    fc().grab().save(QStringLiteral("/tmp/dorvane-frmconfigmachinecasier-fr.png"));
+    fc().grab().save(fichierDeTest(QStringLiteral("dorvane-frmconfigmachinecasier-fr.png")));
     fc().Unload();
     ouvrirDuMenu([&](FormeMachine& f) {
         EXPECT_EQ(f.CmdRmplir->text(), QStringLiteral("Fiche A"));
-        f.grab().save(QStringLiteral("/tmp/dorvane-frmconfigmachine-fr.png"));
+        f.grab().save(fichierDeTest(QStringLiteral("dorvane-frmconfigmachine-fr.png")));
         f.cmdClose->click();
     });
     DetruireInstance<FrmConfigMachine>();
@@ -353,10 +354,10 @@ TEST_F(FrmConfigMachineTest, TraductionsAChaqueActivationEtF12) {
             EXPECT_EQ(f.cmdClose->text(), QStringLiteral("Sluiten"));
             EXPECT_EQ(Global().msg(1), QStringLiteral("Sluiten"));
             EXPECT_EQ(f.Label3->text(), QStringLiteral("Inhoud Vendaklar Hall B"));
-            f.grab().save(QStringLiteral("/tmp/dorvane-frmconfigmachine-nl.png"));
+            f.grab().save(fichierDeTest(QStringLiteral("dorvane-frmconfigmachine-nl.png")));
             doubleClic(f, 0);
             EXPECT_EQ(f.cmdClose->text(), QStringLiteral("Andere Vendaklar"));
-            f.grab().save(QStringLiteral("/tmp/dorvane-frmconfigmachine-etages-nl.png"));
+            f.grab().save(fichierDeTest(QStringLiteral("dorvane-frmconfigmachine-etages-nl.png")));
             // F12: French, then Dutch again, the close button keeping its meaning.
             QTest::keyClick(f.MSFlexGrid1, Qt::Key_F12);
             EXPECT_EQ(Global().LangueCourante, QStringLiteral("FR"));
@@ -375,7 +376,7 @@ TEST_F(FrmConfigMachineTest, TraductionsAChaqueActivationEtF12) {
             EXPECT_EQ(fc().OptionRefFour->text(), QStringLiteral("Ref. leverancier"));
             f.cmdClose->click();
             EXPECT_EQ(f.cmdClose->text(), QStringLiteral("Sluiten"));
-            f.grab().save(QStringLiteral("/tmp/dorvane-frmconfigmachinecasier-nl.png"));
+            f.grab().save(fichierDeTest(QStringLiteral("dorvane-frmconfigmachinecasier-nl.png")));
             f.cmdClose->click();
         }
     });

@@ -6,6 +6,7 @@
 #include "common/forms/Instance.h"
 #include "reports/forms/FenCompteRendu.h"
 #include "reports/forms/FenCrystalRep.h"
+#include "support/DossierDeTest.h"
 #include "support/FormeSurBase.h"
 #include "support/ServiceSessionScripte.h"
 
@@ -128,7 +129,7 @@ TEST_F(FenCompteRenduEtatsTest, EachConsumptionButtonPrintsItsFileUnderItsTitleO
     Global().LangueCourante = "NL";
     Global().FichierLangue = dossier->fichier("nederlands.lng");
     montrer();
-    f.grab().save(QStringLiteral("/tmp/dorvane-compterendu-NL.png"));
+    f.grab().save(fichierDeTest(QStringLiteral("dorvane-compterendu-NL.png")));
     const Impression nl = cliquer(f.Command3);
     EXPECT_EQ(nl.fichier, QStringLiteral("ConsParMachineEN.rpt"));
     EXPECT_EQ(nl.titre, QStringLiteral("Verbruik per automaat"));

@@ -6,6 +6,7 @@
 #include "db/Valeurs.h"
 #include "reports/forms/FenCompteRendu.h"
 #include "reports/forms/FenCrystalRep.h"
+#include "support/DossierDeTest.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -140,7 +141,7 @@ TEST_F(FenCompteRenduListesTest, ReturnsListAndStatusOverTheMenuPeriod) {
 
     QTest::mouseClick(f.CmdRetourRetrait, Qt::LeftButton);
     ASSERT_TRUE(f.List1->isVisible());
-    f.grab().save(QStringLiteral("/tmp/dorvane-compterendu-retours-FR.png"));
+    f.grab().save(fichierDeTest(QStringLiteral("dorvane-compterendu-retours-FR.png")));
     QStringList entrees;
     for (int n = 0; n < f.List1->count(); ++n)
         entrees << f.List1->item(n)->text();
@@ -192,7 +193,7 @@ TEST_F(FenCompteRenduListesTest, ReturnsListAndStatusOverTheMenuPeriod) {
     Global().FichierLangue = dossier->fichier(QStringLiteral("nederlands.lng"));
     QTest::keyClick(f.TextDebut, Qt::Key_F12);
     QTest::mouseClick(f.CmdRetourRetrait, Qt::LeftButton);
-    f.grab().save(QStringLiteral("/tmp/dorvane-compterendu-retours-NL.png"));
+    f.grab().save(fichierDeTest(QStringLiteral("dorvane-compterendu-retours-NL.png")));
     EXPECT_EQ(f.List1->item(0)->text(), "Datum van Return");
     EXPECT_EQ(f.List1->item(1)->text(), "Datum van intrekking");
     EXPECT_EQ(f.List1->item(6)->text(), "Aantal Machine");

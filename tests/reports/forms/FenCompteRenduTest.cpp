@@ -7,6 +7,7 @@
 #include "common/forms/Instance.h"
 #include "reports/forms/FenCrystalRep.h"
 #include "support/CouvertureLangues.h"
+#include "support/DossierDeTest.h"
 #include "support/FormeSurBase.h"
 #include "support/ServiceSessionScripte.h"
 
@@ -213,12 +214,12 @@ TEST_F(FenCompteRenduTest, VariantsShowTheirButtonsAndF12SwitchesTheCaptions) {
         for (QWidget* w : std::initializer_list<QWidget*>{f.Frame3, f.CmdRetourRetrait, f.Command8})
             EXPECT_EQ(w->isVisible(), variantes) << qPrintable(w->objectName());
         const QString suffixe = variantes ? QString() : QStringLiteral("-sans-variantes");
-        f.grab().save(QStringLiteral("/tmp/dorvane-compterendu-FR%1.png").arg(suffixe));
+        f.grab().save(fichierDeTest(QStringLiteral("dorvane-compterendu-FR%1.png").arg(suffixe)));
         QTest::keyClick(f.TextDebut, Qt::Key_F12);
         EXPECT_EQ(legendes(), (QStringList{"Berichte", "Letzter Monat", "Nach Referenz",
                                            "Mitarbeiter nach Automatennummer", "Verbrauch pro Business Unit",
                                            "Diagramm des Verbrauchs pro Automat"}));
-        f.grab().save(QStringLiteral("/tmp/dorvane-compterendu-DE%1.png").arg(suffixe));
+        f.grab().save(fichierDeTest(QStringLiteral("dorvane-compterendu-DE%1.png").arg(suffixe)));
         QTest::keyClick(f.TextDebut, Qt::Key_F12);
         EXPECT_EQ(legendes(), (QStringList{"Report", "Le mois dernier", "Par référence",
                                            "Salariés par No Machine", "Consommations par Business Unit",

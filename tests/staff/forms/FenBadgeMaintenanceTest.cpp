@@ -6,6 +6,7 @@
 #include "staff/ACR120U.h"
 #include "staff/EuroKey.h"
 #include "staff/PiloteACR120Scripte.h"
+#include "support/DossierDeTest.h"
 #include "support/FormeSurBase.h"
 
 #include <QApplication>
@@ -124,7 +125,7 @@ TEST_F(FenBadgeMaintenanceTest, BarCodeBadgesTypedDigitsPaddedCheckedAndNeverAnE
     EXPECT_EQ(f.Text2->text(), QStringLiteral("000000000005"));
     EXPECT_EQ(stockes(), (QStringList{"0000000000420", "0000000000055"}));
     EXPECT_EQ(grille(), stockes());
-    f.grab().save(QStringLiteral("/tmp/dorvane-fenbadgemaintenance-fr.png"));
+    f.grab().save(fichierDeTest(QStringLiteral("dorvane-fenbadgemaintenance-fr.png")));
 
     choisirLigne(0);
     const QString question = QStringLiteral("Confirmer la suppression de: 0000000000420 !");
@@ -213,5 +214,5 @@ TEST_F(FenBadgeMaintenanceTest, TranslatedInSlovak) {
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Servisné karty"));
     EXPECT_EQ(f.cmdDelete->text(), QStringLiteral("Odstrániť"));
     EXPECT_EQ(f.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Číslo karty"));
-    f.grab().save(QStringLiteral("/tmp/dorvane-fenbadgemaintenance-sk.png"));
+    f.grab().save(fichierDeTest(QStringLiteral("dorvane-fenbadgemaintenance-sk.png")));
 }

@@ -12,6 +12,7 @@
 #include "staff/EuroKey.h"
 #include "staff/PiloteACR120Scripte.h"
 #include "support/CouvertureLangues.h"
+#include "support/DossierDeTest.h"
 #include "support/FormeSurBase.h"
 #include "support/ServiceSessionScripte.h"
 
@@ -196,7 +197,7 @@ TEST_F(FrmUtilisateurMachinesTest, LegendesTraduitesEtPanneauQuiTientDansLaGrill
     // Down, then across: machine 7 heads the second column.
     EXPECT_GT(f.CheckBox1[6]->x(), f.CheckBox1[5]->x());
     EXPECT_EQ(f.CheckBox1[6]->y(), f.CheckBox1[0]->y());
-    f.grab().save(QStringLiteral("/tmp/dorvane-frmutilisateur-machines.png"));
+    f.grab().save(fichierDeTest(QStringLiteral("dorvane-frmutilisateur-machines.png")));
     QStringList dynamiques;
     for (const QCheckBox* c : f.CheckBox1)
         dynamiques << c->objectName();
@@ -217,7 +218,7 @@ TEST_F(FrmUtilisateurMachinesTest, LegendesTraduitesEtPanneauQuiTientDansLaGrill
     EXPECT_EQ(cases(f, true), (QStringList{"Automat Nr. 9: ", "Automat Nr. 12: "}));
     const QRect zone = f.DBGrid1->parentWidget()->parentWidget()->rect();
     EXPECT_TRUE(zone.contains(f.SSPanel2->geometry())) << "the panel stays over the grid";
-    f.grab().save(QStringLiteral("/tmp/dorvane-frmutilisateur-machines-200.png"));
+    f.grab().save(fichierDeTest(QStringLiteral("dorvane-frmutilisateur-machines-200.png")));
     QTest::mouseClick(f.CmdMachAuriseOK, Qt::LeftButton);
     EXPECT_EQ(enLigne(f), QStringLiteral("1,2,5,9,12"));
 }
@@ -285,6 +286,7 @@ TEST_F(FrmUtilisateurMachinesTest, BadgeLuEnregistreOuRefuse) {
                  QStringLiteral("pty,raw,echo=0,link=") + bout + QStringLiteral("-b")});
     QElapsedTimer chrono;
     chrono.start();
+    // Polling for socat's link, which it announces nowhere we can wait on: 5 s at most.
     while (!QFileInfo::exists(bout + QStringLiteral("-a")) && chrono.elapsed() < 5000)
         QThread::msleep(5);
     Global().PeripheriqueLecteurBadge = bout + QStringLiteral("-a");

@@ -218,6 +218,7 @@ TEST_F(FrmUtilisateurSauvegardeTest, SerialReaderAddCarriesTheBadgeRead) {
     socat.start(QStringLiteral("socat"),
                 {QStringLiteral("pty,raw,echo=0,link=") + a, QStringLiteral("pty,raw,echo=0,link=") + b});
     ASSERT_TRUE(socat.waitForStarted(5000));
+    // Polling for socat's two links, which it announces nowhere we can wait on: 5 s at most.
     for (int i = 0; i < 500 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i)
         QTest::qWait(10);
     ASSERT_TRUE(QFileInfo::exists(b));

@@ -15,9 +15,14 @@
 
 namespace {
 
-// The virtual reader's first slot and the port it waits for its card on.
+// The virtual reader's first slot and the port it waits for its card on: the free one the test script
+// chose (DORVANE_TEST_VPCD_PORT), else the driver's own default.
 const char* const LecteurVirtuel = "Virtual PCD 00 00";
-constexpr quint16 PortCarte = 35963;
+quint16 portCarte() {
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue("DORVANE_TEST_VPCD_PORT", &ok);
+    return ok && port > 0 && port < 65536 ? static_cast<quint16>(port) : 35963;
+}
 constexpr int DelaiMs = 10000;
 
 QByteArray octets(std::initializer_list<int> liste) {
@@ -40,7 +45,7 @@ public:
         m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in adresse{};
         adresse.sin_family = AF_INET;
-        adresse.sin_port = htons(PortCarte);
+        adresse.sin_port = htons(portCarte());
         adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (m_socket < 0 || ::connect(m_socket, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0)
             return false;
@@ -160,7 +165,7 @@ protected:
         }
     }
     void presenter(CarteVirtuelle& carte) {
-        ASSERT_TRUE(carte.presenter()) << "the virtual reader does not listen on 127.0.0.1:" << PortCarte;
+        ASSERT_TRUE(carte.presenter()) << "the virtual reader does not listen on 127.0.0.1:" << portCarte();
         ASSERT_TRUE(attendreCarte(true));
     }
     void retirer(CarteVirtuelle& carte) {

@@ -9,6 +9,7 @@
 #include "imaging/forms/FenScanner.h"
 #include "stock/ImagesArticle.h"
 #include "stock/forms/FrmStock.h"
+#include "support/DossierDeTest.h"
 #include "support/ScannerDeTest.h"
 #include "support/ServiceDialogueScripte.h"
 #include "support/ServiceSessionScripte.h"
@@ -226,7 +227,7 @@ TEST_P(FrmStockImagesTest, ScanningFromTheCard) {
     EXPECT_EQ(ligne(QStringLiteral("1234")), lire(fichier));
     EXPECT_EQ(f->Image1->size(), QSize(254, 190)); // from the stored 190 x 142
     f->OptionFiche->click();
-    f->grab().save(QStringLiteral("/tmp/dorvane-frmstock-scan.png"));
+    f->grab().save(fichierDeTest(QStringLiteral("dorvane-frmstock-scan.png")));
     EXPECT_EQ(session.formsModales().size(), 3);
 }
 
