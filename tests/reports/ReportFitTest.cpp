@@ -119,9 +119,12 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             if (f.readAll().contains("\"base\"") != surBase)
                 continue;
-            etats.push_back({nom, ReportDefinition::load(dossierEtats(), nom),
-                             DonneesEtats::tablesDe(s_tables, tablesEtat(nom), surBase ? 5000 : -1),
-                             DonneesEtats::tablesDe(s_tables, tablesEtat(nom), 5000)});
+            Etat etat;
+            etat.nom = nom;
+            etat.definition = ReportDefinition::load(dossierEtats(), nom);
+            etat.tables = DonneesEtats::tablesDe(s_tables, tablesEtat(nom), surBase ? 5000 : -1);
+            etat.debut = DonneesEtats::tablesDe(s_tables, tablesEtat(nom), 5000);
+            etats.push_back(std::move(etat));
         }
         std::sort(etats.begin(), etats.end(), [](const Etat& a, const Etat& b) {
             return a.tables.value(0).rowCount() > b.tables.value(0).rowCount();

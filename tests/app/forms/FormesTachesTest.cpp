@@ -209,7 +209,7 @@ protected:
         principale.show();
         principale.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&principale));
-        pose(principale);
+        laisserSeDisposer(principale);
         verifier(principale, principale.objectName());
         principale.hide();
     }
@@ -536,11 +536,13 @@ protected:
         EXPECT_TRUE(zone.contains(cadre)) << nom.toStdString() << " frame " << cadre.x() << "," << cadre.y()
                                           << " " << cadre.width() << "x" << cadre.height();
         // Whole in the window at 1024 x 768: nothing to scroll to.
-        if (zone.width() >= 1024 && zone.height() >= 768)
-            for (const QScrollArea* a : f.findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+        if (zone.width() >= 1024 && zone.height() >= 768) {
+            for (const QScrollArea* a : f.findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) {
                 EXPECT_TRUE(!a->isVisible() || (a->widget()->width() <= a->viewport()->width() &&
                                                 a->widget()->height() <= a->viewport()->height()))
                     << nom.toStdString() << ": the window scrolls";
+            }
+        }
     }
 };
 
