@@ -3,6 +3,7 @@
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
+#include "db/PoigneesNatives.h"
 #include "db/Valeurs.h"
 
 #include <QAtomicInteger>
@@ -50,13 +51,6 @@ void fonctionLike(sqlite3_context* contexte, int nbArguments, sqlite3_value** ar
     sqlite3_result_int(contexte, Valeurs::correspondLike(texte, motif, u'%', u'_', echappement) ? 1 : 0);
 }
 
-sqlite3* poigneeSQLite(const QSqlDatabase& db) {
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.data());
-}
-
 // The statements' listener of setSuiviRequetes.
 std::function<void(const QString&)>& suiviRequetes() {
     static std::function<void(const QString&)> suivi;
@@ -67,14 +61,6 @@ std::atomic<quint64> requetes{0};
 
 // Every opening of a connection, reconnections included, gets the next number.
 std::atomic<quint64> ouvertures{0};
-
-PGconn* poigneePostgreSQL(const QSqlDatabase& db) {
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    // Qt names the type after the structure behind libpq's typedef.
-    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(v.data());
-}
 
 // Whether a statement writes nothing, so that running it again on a new connection cannot write twice:
 // a read, or the opening of a transaction. Anything else counts as a write.
@@ -243,7 +229,7 @@ QString Connexion::ouvrirSQLite(const ParametresConnexion& p) {
             return (QStringLiteral("%1 n'est pas une base de données lisible : %2")
                         .arg(chemin, sonde.lastError().text()));
     }
-    sqlite3* poignee = poigneeSQLite(db);
+    sqlite3* poignee = PoigneesNatives::sqlite(db);
     if (!poignee)
         return (QStringLiteral("Pilote SQLite inattendu"));
     const int drapeaux = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -365,7 +351,7 @@ void Connexion::reconnecter() {
 bool Connexion::perdue(bool lire) const {
     if (m_moteur != Moteur::PostgreSQL || !QSqlDatabase::contains(m_nom))
         return false;
-    PGconn* poignee = poigneePostgreSQL(db());
+    PGconn* poignee = PoigneesNatives::postgresql(db());
     if (!poignee)
         return false;
     // Between two statements nothing is owed to us: what came meanwhile is the server's farewell (its
@@ -629,7 +615,7 @@ QList<Valeurs::TypeColonne> Connexion::typesColonnes(const QSqlQuery& requete) c
 qsizetype Connexion::valeursParInstruction() const {
     if (!estSQLite())
         return 65535;
-    sqlite3* poignee = poigneeSQLite(db());
+    sqlite3* poignee = PoigneesNatives::sqlite(db());
     return poignee ? sqlite3_limit(poignee, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 999;
 }
 

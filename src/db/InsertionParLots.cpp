@@ -2,6 +2,7 @@
 
 #include "common/ErreurExecution.h"
 #include "db/Connexion.h"
+#include "db/PoigneesNatives.h"
 
 #include <QByteArray>
 #include <QLocale>
@@ -58,20 +59,6 @@ bool natifs(const QVariantList& valeurs, qsizetype n) {
         if (genre(valeurs.at(i)) == Genre::Autre)
             return false;
     return true;
-}
-
-sqlite3* poigneeSQLite(const QSqlDatabase& db) {
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.data());
-}
-
-PGconn* poigneePostgreSQL(const QSqlDatabase& db) {
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(v.data());
 }
 
 // The statement, never the values, as the layer words its failures.
@@ -173,7 +160,7 @@ void InsertionParLots::ecrire(qsizetype lignes) {
 bool InsertionParLots::ecrireSQLite(qsizetype lignes, qsizetype n) {
     if (!m_connexion.estOuverte())
         return false;
-    sqlite3* poignee = poigneeSQLite(m_connexion.db());
+    sqlite3* poignee = PoigneesNatives::sqlite(m_connexion.db());
     if (!poignee)
         return false;
     Natif& natif = *m_natif;
@@ -243,7 +230,7 @@ bool InsertionParLots::ecrirePostgreSQL(qsizetype lignes, qsizetype n) {
     // a write twice); a result still being read belongs to the layer too.
     if (!m_connexion.enTransaction() || !m_connexion.estOuverte())
         return false;
-    PGconn* poignee = poigneePostgreSQL(m_connexion.db());
+    PGconn* poignee = PoigneesNatives::postgresql(m_connexion.db());
     if (!poignee || PQstatus(poignee) != CONNECTION_OK || PQtransactionStatus(poignee) != PQTRANS_INTRANS)
         return false;
     Natif& natif = *m_natif;
@@ -330,7 +317,7 @@ int pragma(sqlite3* poignee, const char* nom) {
 EcritureTableTravail::EcritureTableTravail(Connexion& connexion) : m_connexion(connexion) {
     if (!connexion.estSQLite() || !connexion.estOuverte() || connexion.enTransaction())
         return;
-    sqlite3* poignee = poigneeSQLite(connexion.db());
+    sqlite3* poignee = PoigneesNatives::sqlite(connexion.db());
     if (!poignee)
         return;
     m_pointDeControle = pragma(poignee, "wal_autocheckpoint");
@@ -344,7 +331,7 @@ EcritureTableTravail::EcritureTableTravail(Connexion& connexion) : m_connexion(c
 EcritureTableTravail::~EcritureTableTravail() {
     if ((m_pointDeControle <= 0 && m_synchrone <= 1) || !m_connexion.estOuverte())
         return;
-    sqlite3* poignee = poigneeSQLite(m_connexion.db());
+    sqlite3* poignee = PoigneesNatives::sqlite(m_connexion.db());
     if (!poignee)
         return;
     if (m_synchrone > 1)
