@@ -1,6 +1,7 @@
 #include "manuel/LivreManuel.h"
 
 #include "Version.h"
+#include "app/ManuelLivre.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -409,8 +410,9 @@ bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, cons
     QPdfWriter writer(provisoire);
     writer.setResolution(static_cast<int>(Resolution));
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    writer.setTitle(textes.titre + QStringLiteral(" — ") + textes.sousTitre);
-    writer.setCreator(QStringLiteral("Dorvane"));
+    // What dorvane-setup recognises a shipped manual by.
+    writer.setTitle(ManuelLivre::DebutTitre + textes.sousTitre);
+    writer.setCreator(ManuelLivre::Createur);
 
     const QSizeF corps(px(LargeurPage - MargeGauche - MargeDroite), px(HauteurPage - MargeHaut - MargeBas));
 
