@@ -1,14 +1,18 @@
 #include "app/InstallationDossier.h"
 #include "app/forms/Main.h"
 #include "bench/DonneesBench.h"
+#include "common/MODTranslate.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
+#include "manuel/CitationsManuel.h"
 #include "manuel/LivreManuel.h"
 #include "manuel/PhotosManuel.h"
 #include "support/EcransDeTest.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTextStream>
@@ -77,6 +81,21 @@ int main(int argc, char** argv) {
         err << "dorvane-manuel: " << erreur << '\n';
         return 1;
     }
+    // Every caption and message quoted is still the program's, in this language.
+    const QString fichierLangue =
+        QDir(QStringLiteral(DORVANE_RESOURCES_DIR)).filePath(MODTranslate::NomFichierLangue(langue));
+    const QSet<QString> connus =
+        CitationsManuel::textesConnus(QStringLiteral(DORVANE_SOURCES_DIR), fichierLangue, langue);
+    bool citationsOk = true;
+    for (const LivreManuel::Chapitre& c : chapitres)
+        for (const QString& q : CitationsManuel::absentes(c.markdown, connus)) {
+            err << "dorvane-manuel: " << c.fichier << ": « " << q
+                << " » is quoted but is neither in the program nor in " << QFileInfo(fichierLangue).fileName()
+                << '\n';
+            citationsOk = false;
+        }
+    if (!citationsOk)
+        return 1;
     QStringList noms;
     for (const LivreManuel::Chapitre& c : chapitres)
         for (const QString& n : PhotosManuel::nomsDemandes(c.markdown))

@@ -3,6 +3,7 @@
 #include "app/MenuPrincipal.h"
 #include "common/IniFile.h"
 #include "common/MODTranslate.h"
+#include "manuel/CitationsManuel.h"
 #include "manuel/LivreManuel.h"
 #include "manuel/PhotosManuel.h"
 #include "support/OutilsProcessus.h"
@@ -10,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -236,4 +239,50 @@ TEST(ManuelPdf, EverySettingOfAutomatIniIsInTheFirstChapter) {
             EXPECT_TRUE(bornes) << c.toStdString();
         }
     }
+}
+
+TEST(ManuelCitations, AQuotedCaptionTheProgramNoLongerHasStopsTheBuildNamingChapterAndCaption) {
+    QTemporaryDir d;
+    const auto ecrire = [&d](const QString& nom, const QByteArray& octets) {
+        QDir().mkpath(QFileInfo(d.filePath(nom)).path());
+        QFile f(d.filePath(nom));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(octets);
+    };
+    ecrire(QStringLiteral("src/a.cpp"),
+           "b = QStringLiteral(\"&Imprimer l'historique\");\n"
+           "MsgBox(\"Confirmer la suppression de: \" + nom + \" !\");\n"
+           "MsgBox(QStringLiteral(\"Un e-mail est d\xC3\xA9j\xC3\xA0 \"\n    \"en cours d'envoi.\"));\n"
+           "l->setText(\"<a href=\\\"x\\\">www.exemple.fr</a> Site\");\n");
+    ecrire(QStringLiteral("nl.lng"), "[F]\nB.Caption=\"Historiek afdrukken\"\nL.Caption=Stock alarm:\n");
+    const QSet<QString> connus = CitationsManuel::textesConnus(
+        d.filePath(QStringLiteral("src")), d.filePath(QStringLiteral("nl.lng")), QStringLiteral("NL"));
+    // Found: a literal with its accelerator, a caption of the language file (quoted without its colon), a
+    // message of pieces, joined literals, a link's text, Qt's answer; files, values and code are no
+    // captions. Not found: a renamed caption, a single word that is only part of a text, a changed piece.
+    const QString markdown = QStringLiteral(
+        "« Imprimer l'historique », « Historiek afdrukken », « Stock alarm », « Confirmer la suppression de: "
+        "… ! "
+        "», « Un e-mail est déjà en cours d'envoi », « www.exemple.fr Site », « Ja », « VEZ.db », « -2 », "
+        "`« Code »`, « Historiek bekijken », « historique », « Confirmez la suppression … ! », « Historiek "
+        "bekijken »");
+    EXPECT_EQ(CitationsManuel::absentes(markdown, connus),
+              QStringList({QStringLiteral("Historiek bekijken"), QStringLiteral("historique"),
+                           QStringLiteral("Confirmez la suppression … !")}));
+
+    // The manual's maker stops before any picture, naming the chapter and the caption.
+    ecrire(QStringLiteral("chapitres/03-comptoir.md"),
+           "# Comptoir\n\nCliquez sur \xC2\xAB Imprimer l'historique \xC2\xBB puis \xC2\xAB Imprimer "
+           "l'historiqu \xC2\xBB.\n");
+    QProcess p;
+    p.start(QStringLiteral(DORVANE_MANUEL),
+            {d.filePath(QStringLiteral("chapitres")), QStringLiteral("FR"),
+             d.filePath(QStringLiteral("m.pdf")), d.filePath(QStringLiteral("photos"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_NE(p.exitCode(), 0);
+    const QString erreur = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(erreur.contains(QStringLiteral("03-comptoir.md: « Imprimer l'historiqu »")))
+        << erreur.toStdString();
+    EXPECT_FALSE(erreur.contains(QStringLiteral("« Imprimer l'historique »"))) << erreur.toStdString();
+    EXPECT_FALSE(QFile::exists(d.filePath(QStringLiteral("m.pdf"))));
 }
