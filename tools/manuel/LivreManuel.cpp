@@ -14,8 +14,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
+#include <QTextList>
 #include <QTextTable>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -291,6 +295,131 @@ void garderTitresAvecLaSuite(QTextDocument& doc, qreal hauteurPage) {
     }
 }
 
+// A paragraph that runs over a page break is drawn whole on both pages (the clip hides the other page's
+// part, but the PDF still holds its text, met twice by a search, a copy or a screen reader): it is cut in
+// two where the layout starts a page, the second part going on as the first did, without a number of its
+// own in a list. The lines stay where they were.
+void couperParagraphesAuxPages(QTextDocument& doc, qreal hauteurPage) {
+    for (int tour = 0; tour < 500; ++tour) {
+        bool coupe = false;
+        for (QTextBlock b = doc.begin(); b.isValid() && !coupe; b = b.next()) {
+            // (asked first: it lays the document out up to the block)
+            const qreal haut = doc.documentLayout()->blockBoundingRect(b).top();
+            QTextLayout* l = b.layout();
+            if (!l || l->lineCount() < 2 || QTextCursor(b).currentTable())
+                continue;
+            // (a line the layout moved to a page starts on its break, give or take its rounding)
+            const auto page = [&](const QTextLine& ligne) {
+                return static_cast<int>(std::floor((haut + ligne.y() + 1) / hauteurPage));
+            };
+            const int pagePremiere = page(l->lineAt(0));
+            for (int i = 1; i < l->lineCount() && !coupe; ++i) {
+                const QTextLine ligne = l->lineAt(i);
+                if (page(ligne) == pagePremiere)
+                    continue;
+                QTextBlockFormat suite = b.blockFormat();
+                suite.setTopMargin(0);
+                suite.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+                if (QTextList* liste = b.textList()) {
+                    suite.clearProperty(QTextFormat::ObjectIndex); // out of the list: no number, no bullet
+                    suite.setIndent(suite.indent() + liste->format().indent());
+                }
+                QTextBlockFormat debut = b.blockFormat();
+                debut.setBottomMargin(0);
+                QTextCursor cur(b);
+                cur.setBlockFormat(debut);
+                cur.setPosition(b.position() + ligne.textStart());
+                const QTextCharFormat cf = cur.charFormat();
+                cur.insertBlock(suite, cf);
+                if (QTextList* liste = cur.block().textList())
+                    liste->remove(cur.block());
+                cur.setBlockFormat(suite);
+                doc.markContentsDirty(0, doc.characterCount());
+                coupe = true;
+            }
+        }
+        if (!coupe)
+            return;
+    }
+}
+
+// The tables of a frame, its own and those within, in document order.
+void tableaux(QTextFrame* cadre, QList<QTextTable*>& liste) {
+    for (QTextFrame* enfant : cadre->childFrames()) {
+        if (auto* t = qobject_cast<QTextTable*>(enfant))
+            liste.append(t);
+        tableaux(enfant, liste);
+    }
+}
+
+// The rows of `t` from `ligne` on go to a table of their own after it, under a copy of its header rows,
+// starting a page.
+void couperTableau(QTextDocument& doc, QTextTable* t, int ligne) {
+    const int colonnes = t->columns(), lignes = t->rows(), entete = t->format().headerRowCount();
+    QTextTableFormat tf = t->format();
+    tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    QTextCursor apres(&doc);
+    apres.setPosition(t->lastPosition() + 1);
+    QTextTable* suite = apres.insertTable(entete + lignes - ligne, colonnes, tf);
+    int cible = 0;
+    const auto copier = [&](int source) {
+        for (int c = 0; c < colonnes; ++c) {
+            const QTextTableCell de = t->cellAt(source, c);
+            QTextCursor sel(&doc);
+            sel.setPosition(de.firstPosition());
+            sel.setPosition(de.lastPosition(), QTextCursor::KeepAnchor);
+            QTextTableCell vers = suite->cellAt(cible, c);
+            vers.setFormat(de.format());
+            QTextCursor ecrire = vers.firstCursorPosition();
+            ecrire.setBlockFormat(de.firstCursorPosition().blockFormat());
+            ecrire.insertFragment(sel.selection());
+        }
+        ++cible;
+    };
+    for (int r = 0; r < entete; ++r)
+        copier(r);
+    for (int r = ligne; r < lignes; ++r)
+        copier(r);
+    t->removeRows(ligne, lignes - ligne);
+}
+
+// A table row is read across: the layout may split it over a page break, a cell's lines on either page.
+// Such a row starts the next page, whole.
+void garderLignesDeTableauEntieres(QTextDocument& doc, qreal hauteurPage) {
+    const auto page = [hauteurPage](qreal y) { return static_cast<int>(std::floor((y + 1) / hauteurPage)); };
+    for (int tour = 0; tour < 200; ++tour) {
+        QList<QTextTable*> liste;
+        tableaux(doc.rootFrame(), liste);
+        bool deplace = false;
+        for (QTextTable* t : liste) {
+            for (int r = t->format().headerRowCount(); r < t->rows() && !deplace; ++r) {
+                int premiere = INT_MAX, derniere = INT_MIN;
+                for (int c = 0; c < t->columns(); ++c) {
+                    const QTextTableCell cell = t->cellAt(r, c);
+                    for (QTextBlock b = cell.firstCursorPosition().block();
+                         b.isValid() && b.position() <= cell.lastPosition(); b = b.next()) {
+                        const QRectF rect = doc.documentLayout()->blockBoundingRect(b);
+                        QTextLayout* l = b.layout();
+                        for (int i = 0; l && i < l->lineCount(); ++i) {
+                            premiere = std::min(premiere, page(rect.top() + l->lineAt(i).y()));
+                            derniere = std::max(derniere, page(rect.top() + l->lineAt(i).y()));
+                        }
+                    }
+                }
+                if (premiere == INT_MAX || premiere == derniere)
+                    continue;
+                couperTableau(doc, t, r);
+                doc.markContentsDirty(0, doc.characterCount());
+                deplace = true;
+            }
+            if (deplace)
+                break;
+        }
+        if (!deplace)
+            return;
+    }
+}
+
 // The table of contents: drawn when `p` is given; returns the number of pages it takes.
 int sommaire(QPainter* p, QPdfWriter* writer, const QList<Entree>& entrees, const Textes& textes,
              int premierePage) {
@@ -442,6 +571,8 @@ bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, cons
         doc.documentLayout()->setPaintDevice(&writer);
         doc.setPageSize(corps);
         garderTitresAvecLaSuite(doc, corps.height());
+        garderLignesDeTableauEntieres(doc, corps.height());
+        couperParagraphesAuxPages(doc, corps.height());
         c.pages = doc.pageCount();
         // (a table's outer border may stand a hair beyond the text, as the border's own half width)
         if (doc.documentLayout()->documentSize().width() > corps.width() + px(0.5))
@@ -498,7 +629,12 @@ bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, cons
             enteteEtBasDePage(p, entete, c.numero + QStringLiteral("  ") + c.titre, c.premierePage + i);
             p.save();
             p.translate(px(MargeGauche), px(MargeHaut) - i * corps.height());
-            c.doc->drawContents(&p, QRectF(QPointF(0, i * corps.height()), corps));
+            // The layout puts each line wholly on one page, the next page's first line starting on the
+            // break itself: the clip stops short of both breaks, or that line would be drawn (and clipped)
+            // on both pages, and searched, copied and read aloud twice.
+            const qreal haut = 0.5, bas = 0.5;
+            c.doc->drawContents(
+                &p, QRectF(0, i * corps.height() + haut, corps.width(), corps.height() - haut - bas));
             p.restore();
         }
     }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -285,4 +286,52 @@ TEST(ManuelCitations, AQuotedCaptionTheProgramNoLongerHasStopsTheBuildNamingChap
         << erreur.toStdString();
     EXPECT_FALSE(erreur.contains(QStringLiteral("« Imprimer l'historique »"))) << erreur.toStdString();
     EXPECT_FALSE(QFile::exists(d.filePath(QStringLiteral("m.pdf"))));
+}
+
+TEST(ManuelPdf, NoLineIsPrintedOnTwoPagesAndNoTableRowIsSplit) {
+    // Every word of the text is unique, so that a line drawn on both sides of a page break shows as a word
+    // met twice; the rows' cells run over several lines, so that some fall on a break.
+    QString md = QStringLiteral("# Essai\n\n");
+    for (int p = 0; p < 40; ++p) {
+        for (int m = 0; m < 45; ++m)
+            md += QStringLiteral("p%1m%2 ").arg(p).arg(m);
+        md += QStringLiteral("\n\n");
+        if (p % 8 == 3)
+            md += QStringLiteral("%1. p%2liste ").arg(p).arg(p) + QStringLiteral("x%1 ").arg(p).repeated(40) +
+                  QStringLiteral("\n\n");
+    }
+    md += QStringLiteral("| Clé | Texte |\n|---|---|\n");
+    for (int r = 0; r < 30; ++r) {
+        md += QStringLiteral("| r%1 | ").arg(r);
+        for (int m = 0; m < 30; ++m)
+            md += QStringLiteral("r%1m%2 ").arg(r).arg(m);
+        md += QStringLiteral("|\n");
+    }
+    QTemporaryDir d;
+    const QString pdf = d.filePath(QStringLiteral("essai.pdf"));
+    QString erreur;
+    ASSERT_TRUE(LivreManuel::ecrire({{QStringLiteral("essai.md"), md}}, d.path(),
+                                    LivreManuel::textes(QStringLiteral("FR")), pdf, nullptr, &erreur))
+        << erreur.toStdString();
+    const QList<QStringList> pages = pagesPdf(pdf);
+    QHash<QString, int> vus; // word -> page
+    static const QRegularExpression mot(QStringLiteral(R"(\b[pr]\d+m\d+\b)"));
+    int coupes = 0;
+    for (int i = 0; i < pages.size(); ++i)
+        for (const QString& l : pages[i])
+            for (auto m = mot.globalMatch(l); m.hasNext();) {
+                const QString w = m.next().captured(0);
+                EXPECT_FALSE(vus.contains(w))
+                    << w.toStdString() << " on pages " << vus.value(w) << " and " << i + 1;
+                vus.insert(w, i + 1);
+            }
+    for (int p = 0; p < 40; ++p)
+        for (int m = 0; m < 45; ++m)
+            ASSERT_TRUE(vus.contains(QStringLiteral("p%1m%2").arg(p).arg(m))) << p << ' ' << m;
+    for (int p = 0; p < 40; ++p)
+        coupes += vus.value(QStringLiteral("p%1m0").arg(p)) != vus.value(QStringLiteral("p%1m44").arg(p));
+    EXPECT_GT(coupes, 0); // some paragraph does run over a break
+    for (int r = 0; r < 30; ++r)
+        EXPECT_EQ(vus.value(QStringLiteral("r%1m0").arg(r)), vus.value(QStringLiteral("r%1m29").arg(r)))
+            << "row " << r;
 }
