@@ -605,6 +605,8 @@ bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, cons
     QPainter p(&writer);
     if (!p.isActive())
         return poserErreur(erreur, QStringLiteral("cannot write %1").arg(pdf));
+    // The windows' pictures without the blur of JPEG: their text is what the reader looks for.
+    p.setRenderHint(QPainter::LosslessImageRendering);
     // Title page.
     {
         const qreal gauche = px(MargeGauche), largeur = px(LargeurPage - MargeGauche - MargeDroite);

@@ -64,6 +64,12 @@ int main(int argc, char** argv) {
             plateforme += ":configfile=" + ecrans.fileName().toLocal8Bit();
         qputenv("QT_QPA_PLATFORM", plateforme);
     }
+    // The pictures show amounts, dates and day names as a workstation of the manual's language does,
+    // whatever the build machine's own settings.
+    if (argc > 2) {
+        const QByteArray langueManuel = QByteArray(argv[2]).toUpper();
+        qputenv("LC_ALL", langueManuel == "NL" ? "nl_BE.UTF-8" : "fr_FR.UTF-8");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dorvane"));
     QApplication::setQuitOnLastWindowClosed(false);

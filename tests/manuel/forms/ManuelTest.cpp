@@ -335,3 +335,14 @@ TEST(ManuelPdf, NoLineIsPrintedOnTwoPagesAndNoTableRowIsSplit) {
         EXPECT_EQ(vus.value(QStringLiteral("r%1m0").arg(r)), vus.value(QStringLiteral("r%1m29").arg(r)))
             << "row " << r;
 }
+
+TEST(ManuelPdf, ThePicturesOfTheWindowsAreStoredLossless) {
+    for (const QString& langue : {QStringLiteral("FR"), QStringLiteral("NL")}) {
+        const QString liste = QString::fromUtf8(OutilsProcessus::lancer(
+            QStringLiteral("pdfimages"), {QStringLiteral("-list"), manuelConstruit(langue)}));
+        const QStringList lignes = liste.split(u'\n', Qt::SkipEmptyParts).mid(2);
+        EXPECT_GT(lignes.size(), 10) << langue.toStdString();
+        for (const QString& l : lignes)
+            EXPECT_EQ(l.simplified().section(u' ', 8, 8), QStringLiteral("image")) << l.toStdString();
+    }
+}
