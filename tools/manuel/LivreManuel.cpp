@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "app/ManuelLivre.h"
+#include "manuel/NavigationPdf.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -422,7 +423,7 @@ void garderLignesDeTableauEntieres(QTextDocument& doc, qreal hauteurPage) {
 
 // The table of contents: drawn when `p` is given; returns the number of pages it takes.
 int sommaire(QPainter* p, QPdfWriter* writer, const QList<Entree>& entrees, const Textes& textes,
-             int premierePage) {
+             int premierePage, QList<NavigationPdf::Lien>* liens = nullptr) {
     const qreal gauche = px(MargeGauche), droite = px(LargeurPage - MargeDroite);
     const qreal bas = px(HauteurPage - MargeBas);
     int pages = 1;
@@ -484,6 +485,12 @@ int sommaire(QPainter* p, QPdfWriter* writer, const QList<Entree>& entrees, cons
             p->setPen(Gris);
             p->drawText(QRectF(debutPoints, y, finPoints - debutPoints, hauteur),
                         Qt::AlignRight | Qt::AlignBottom, points.trimmed());
+            // The whole line leads to its page.
+            if (liens) {
+                const qreal pt = 72 / Resolution;
+                liens->append({premierePage + pages - 1,
+                               QRectF(ligne.left() * pt, y * pt, ligne.width() * pt, hauteur * pt), e.page});
+            }
         }
         y += hauteur;
     }
@@ -623,7 +630,8 @@ bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, cons
         p.drawText(QRectF(gauche, px(146), largeur, px(10)), Qt::AlignHCenter | Qt::AlignTop, textes.version);
     }
     writer.newPage();
-    sommaire(&p, &writer, entrees, textes, 2);
+    QList<NavigationPdf::Lien> liens;
+    sommaire(&p, &writer, entrees, textes, 2, &liens);
     const QString entete = textes.titre + QStringLiteral(" — ") + textes.sousTitre;
     for (const ChapitreMisEnPage& c : mis) {
         for (int i = 0; i < c.pages; ++i) {
@@ -641,6 +649,11 @@ bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, cons
         }
     }
     p.end();
+    QList<NavigationPdf::Signet> signets;
+    for (const Entree& e : entrees)
+        signets.append({e.niveau, e.numero + QStringLiteral("  ") + e.titre, e.page});
+    if (!NavigationPdf::ajouter(provisoire, signets, liens, erreur))
+        return false;
     if (QFile::exists(pdf) && !QFile::remove(pdf))
         return poserErreur(erreur, QStringLiteral("cannot replace %1").arg(pdf));
     if (!QFile::rename(provisoire, pdf))

@@ -17,6 +17,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 namespace {
 
@@ -344,5 +349,52 @@ TEST(ManuelPdf, ThePicturesOfTheWindowsAreStoredLossless) {
         EXPECT_GT(lignes.size(), 10) << langue.toStdString();
         for (const QString& l : lignes)
             EXPECT_EQ(l.simplified().section(u' ', 8, 8), QStringLiteral("image")) << l.toStdString();
+    }
+}
+
+TEST(ManuelPdf, BookmarksGiveEveryChapterAndSectionAndTheContentsLeadToTheirPages) {
+    for (const QString& langue : {QStringLiteral("FR"), QStringLiteral("NL")}) {
+        SCOPED_TRACE(langue.toStdString());
+        QString erreur;
+        const QList<LivreManuel::Chapitre> chapitres =
+            LivreManuel::lireChapitres(dossierChapitres(langue), &erreur);
+        QPDF q;
+        q.processFile(QFile::encodeName(manuelConstruit(langue)).constData());
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(q).getAllPages();
+        auto numero = [&pages](QPDFObjectHandle dest) mutable {
+            for (size_t i = 0; i < pages.size(); ++i)
+                if (dest.isArray() &&
+                    dest.getArrayItem(0).getObjGen() == pages[i].getObjectHandle().getObjGen())
+                    return static_cast<int>(i + 1);
+            return 0;
+        };
+        QPDFOutlineDocumentHelper plan(q);
+        std::vector<QPDFOutlineObjectHelper> haut = plan.getTopLevelOutlines();
+        ASSERT_EQ(haut.size(), static_cast<size_t>(chapitres.size()));
+        // Each chapter's bookmark: its title, its page (where the page's header names it), its sections.
+        QSet<int> pagesChapitres;
+        for (size_t i = 0; i < haut.size(); ++i) {
+            const QString titre = QString::fromStdString(haut[i].getTitle());
+            EXPECT_TRUE(titre.startsWith(QString::number(i + 1) + QStringLiteral("  ")))
+                << titre.toStdString();
+            const int page = numero(haut[i].getDest());
+            ASSERT_GT(page, 2) << titre.toStdString();
+            pagesChapitres.insert(page);
+            const int sections = static_cast<int>(
+                QRegularExpression(QStringLiteral("^## "), QRegularExpression::MultilineOption)
+                    .globalMatch(chapitres[static_cast<int>(i)].markdown)
+                    .hasNext());
+            if (sections)
+                EXPECT_FALSE(haut[i].getKids().empty()) << titre.toStdString();
+            for (QPDFOutlineObjectHelper s : haut[i].getKids())
+                EXPECT_GE(numero(s.getDest()), page) << s.getTitle();
+        }
+        // The contents: every chapter's page is the target of a link on the contents pages, the pages
+        // before the first chapter.
+        QSet<int> cibles;
+        for (int p = 1; p < *std::min_element(pagesChapitres.begin(), pagesChapitres.end()); ++p)
+            for (QPDFAnnotationObjectHelper a : pages[static_cast<size_t>(p - 1)].getAnnotations("/Link"))
+                cibles.insert(numero(a.getObjectHandle().getKey("/Dest")));
+        EXPECT_TRUE(cibles.contains(pagesChapitres));
     }
 }
