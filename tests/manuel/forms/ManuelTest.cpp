@@ -1,5 +1,6 @@
 #include "app/forms/DemarrageFixture.h"
 
+#include "app/ManuelLivre.h"
 #include "app/MenuPrincipal.h"
 #include "common/IniFile.h"
 #include "common/MODTranslate.h"
@@ -358,6 +359,8 @@ TEST(ManuelPdf, BookmarksGiveEveryChapterAndSectionAndTheContentsLeadToTheirPage
         QString erreur;
         const QList<LivreManuel::Chapitre> chapitres =
             LivreManuel::lireChapitres(dossierChapitres(langue), &erreur);
+        // Rewritten with its bookmarks, the file is still one dorvane-setup knows for the project's.
+        EXPECT_TRUE(ManuelLivre::estManuelLivre(manuelConstruit(langue)));
         QPDF q;
         q.processFile(QFile::encodeName(manuelConstruit(langue)).constData());
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(q).getAllPages();
