@@ -20,6 +20,7 @@
 #include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -518,9 +519,10 @@ Textes textes(const QString& langue) {
     const QString version = QStringLiteral(DORVANE_VERSION_STRING);
     if (langue.compare(QLatin1String("NL"), Qt::CaseInsensitive) == 0)
         return {QStringLiteral("Dorvane"), QStringLiteral("Gebruikershandleiding"), QStringLiteral("Inhoud"),
-                QStringLiteral("Versie %1").arg(version)};
+                QStringLiteral("Versie %1").arg(version), QStringLiteral("Trefwoordenlijst")};
     return {QStringLiteral("Dorvane"), QStringLiteral("Manuel d'utilisation"),
-            QStringLiteral("Table des matières"), QStringLiteral("Version %1").arg(version)};
+            QStringLiteral("Table des matières"), QStringLiteral("Version %1").arg(version),
+            QStringLiteral("Index")};
 }
 
 QList<Chapitre> lireChapitres(const QString& dossier, QString* erreur) {
@@ -539,8 +541,20 @@ QList<Chapitre> lireChapitres(const QString& dossier, QString* erreur) {
     return chapitres;
 }
 
+QStringList lireIndex(const QString& dossier) {
+    QFile f(QDir(dossier).filePath(QStringLiteral("index.txt")));
+    QStringList termes;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QString& l : QString::fromUtf8(f.readAll()).split(u'\n'))
+            if (!l.trimmed().isEmpty())
+                termes << l.trimmed();
+    std::sort(termes.begin(), termes.end(),
+              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+    return termes;
+}
+
 bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, const Textes& textes,
-            const QString& pdf, QList<Entree>* sommaireFait, QString* erreur) {
+            const QString& pdf, QList<Entree>* sommaireFait, QString* erreur, const QStringList& index) {
     QDir().mkpath(QFileInfo(pdf).absolutePath());
     const QString provisoire = pdf + QStringLiteral(".part");
     QPdfWriter writer(provisoire);
@@ -596,6 +610,8 @@ bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, cons
             entrees.append(e.first);
 
     // Then the pages: the title page, the table of contents, the chapters one after another.
+    if (!index.isEmpty())
+        entrees.append(Entree{1, QString(), textes.index, 0});
     const int pagesSommaire = sommaire(nullptr, &writer, entrees, textes, 2);
     int page = 2 + pagesSommaire;
     entrees.clear();
@@ -608,6 +624,35 @@ bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, cons
         }
         page += c.pages;
     }
+    // The index: each term's pages, where the text names it (a whole word, any case): those where a title
+    // names it first, then the first others, a few in all.
+    constexpr int PagesParTerme = 8;
+    QList<QPair<QString, QList<int>>> termes;
+    for (const QString& terme : index) {
+        QList<int> titres, autres;
+        for (const ChapitreMisEnPage& c : mis) {
+            QTextCursor cur(c.doc.get());
+            while (!(cur = c.doc->find(terme, cur, QTextDocument::FindWholeWords)).isNull()) {
+                const QTextBlock b = cur.block();
+                const QTextLine ligne = b.layout()->lineForTextPosition(cur.selectionStart() - b.position());
+                const qreal y =
+                    c.doc->documentLayout()->blockBoundingRect(b).top() + (ligne.isValid() ? ligne.y() : 0);
+                const int n = c.premierePage + static_cast<int>(std::floor((y + 1) / corps.height()));
+                QList<int>& liste = b.blockFormat().headingLevel() > 0 ? titres : autres;
+                if (!liste.contains(n))
+                    liste << n;
+            }
+        }
+        QList<int> pages = titres.mid(0, PagesParTerme);
+        for (int n : autres)
+            if (pages.size() < PagesParTerme && !pages.contains(n))
+                pages << n;
+        std::sort(pages.begin(), pages.end());
+        termes.append({terme, pages});
+    }
+    const int pageIndex = page;
+    if (!index.isEmpty())
+        entrees.append(Entree{1, QString(), textes.index, pageIndex});
 
     QPainter p(&writer);
     if (!p.isActive())
@@ -648,10 +693,49 @@ bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, cons
             p.restore();
         }
     }
+    if (!index.isEmpty()) {
+        const qreal gauche = px(MargeGauche), droite = px(LargeurPage - MargeDroite);
+        const qreal hauteur = px(6.2), bas = px(HauteurPage - MargeBas), pt = 72 / Resolution;
+        int n = pageIndex;
+        qreal y = bas;
+        bool premiere = true;
+        for (const auto& [terme, pages] : termes) {
+            if (y + hauteur > bas) {
+                writer.newPage();
+                enteteEtBasDePage(p, entete, textes.index, n++);
+                y = px(MargeHaut);
+                if (premiere) {
+                    p.setFont(police(20, true));
+                    p.setPen(Encre);
+                    p.drawText(QRectF(gauche, y, droite - gauche, px(10)), Qt::AlignLeft | Qt::AlignTop,
+                               textes.index);
+                    y += px(16);
+                    premiere = false;
+                }
+            }
+            const QFont f = police(10);
+            p.setFont(f);
+            p.setPen(Qt::black);
+            p.drawText(QRectF(gauche, y, px(70), hauteur), Qt::AlignLeft | Qt::AlignBottom, terme);
+            // The numbers after the term, each leading to its page.
+            const QFontMetricsF fm(f, &writer);
+            qreal x = gauche + px(72);
+            for (int i = 0; i < pages.size(); ++i) {
+                const QString numero =
+                    QString::number(pages[i]) + (i + 1 < pages.size() ? QStringLiteral(",") : QString());
+                const qreal largeur = fm.horizontalAdvance(numero);
+                p.drawText(QRectF(x, y, largeur + px(1), hauteur), Qt::AlignLeft | Qt::AlignBottom, numero);
+                liens.append({n - 1, QRectF(x * pt, y * pt, largeur * pt, hauteur * pt), pages[i]});
+                x += largeur + fm.horizontalAdvance(QStringLiteral(" "));
+            }
+            y += hauteur;
+        }
+    }
     p.end();
     QList<NavigationPdf::Signet> signets;
     for (const Entree& e : entrees)
-        signets.append({e.niveau, e.numero + QStringLiteral("  ") + e.titre, e.page});
+        signets.append(
+            {e.niveau, e.numero.isEmpty() ? e.titre : e.numero + QStringLiteral("  ") + e.titre, e.page});
     if (!NavigationPdf::ajouter(provisoire, signets, liens, erreur))
         return false;
     if (QFile::exists(pdf) && !QFile::remove(pdf))

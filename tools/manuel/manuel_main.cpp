@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
         err << "dorvane-manuel: " << langue << ": cannot show the window of " << erreur << '\n';
         return 1;
     }
-    if (!LivreManuel::ecrire(chapitres, photos, LivreManuel::textes(langue), pdf, nullptr, &erreur)) {
+    if (!LivreManuel::ecrire(chapitres, photos, LivreManuel::textes(langue), pdf, nullptr, &erreur,
+                             LivreManuel::lireIndex(sources))) {
         err << "dorvane-manuel: " << erreur << '\n';
         return 1;
     }

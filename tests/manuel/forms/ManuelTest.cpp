@@ -373,7 +373,20 @@ TEST(ManuelPdf, BookmarksGiveEveryChapterAndSectionAndTheContentsLeadToTheirPage
         };
         QPDFOutlineDocumentHelper plan(q);
         std::vector<QPDFOutlineObjectHelper> haut = plan.getTopLevelOutlines();
-        ASSERT_EQ(haut.size(), static_cast<size_t>(chapitres.size()));
+        // The chapters, then the index.
+        ASSERT_EQ(haut.size(), static_cast<size_t>(chapitres.size()) + 1);
+        const QString index = LivreManuel::textes(langue).index;
+        EXPECT_EQ(QString::fromStdString(haut.back().getTitle()), index);
+        const int pageIndex = numero(haut.back().getDest());
+        ASSERT_EQ(pageIndex, static_cast<int>(pages.size()));
+        const QString texteIndex = pagesPdf(manuelConstruit(langue)).at(pageIndex - 1).join(u' ');
+        const QStringList termes = LivreManuel::lireIndex(dossierChapitres(langue));
+        ASSERT_GE(termes.size(), 10);
+        for (const QString& t : termes)
+            EXPECT_TRUE(texteIndex.contains(t)) << t.toStdString();
+        // Each term has at least one page number, each a link.
+        EXPECT_GE(pages[static_cast<size_t>(pageIndex - 1)].getAnnotations("/Link").size(), termes.size());
+        haut.pop_back();
         // Each chapter's bookmark: its title, its page (where the page's header names it), its sections.
         QSet<int> pagesChapitres;
         for (size_t i = 0; i < haut.size(); ++i) {
