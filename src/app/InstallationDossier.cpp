@@ -1,5 +1,7 @@
 #include "app/InstallationDossier.h"
 
+#include "app/ManuelLivre.h"
+
 #include "common/EchecEcriture.h"
 #include "common/FnWendrox.h"
 
@@ -237,14 +239,20 @@ bool installerDossierProgramme(const QString& dossier, const QString& ressources
         }
     }
 
-    // The built manuals, as the shipped documents: copied when missing.
+    // The built manuals: copied when missing, and over a manual an earlier lay-out put there; any other
+    // file of that name is the installation's own and stays.
     if (!documents.isEmpty()) {
         if (!QFileInfo(documents).isDir()) {
             poserErreur(erreur, QStringLiteral("Dossier des documents introuvable : %1").arg(documents));
             return false;
         }
-        if (!copierDossier(QDir(documents), dossierDocuments, false, erreur))
-            return false;
+        for (const QFileInfo& e : QDir(documents).entryInfoList(QDir::Files | QDir::Hidden)) {
+            QString existant;
+            if (!fichierDuDossier(dossierDocuments, e.fileName(), &existant, erreur) ||
+                !copierFichier(e.absoluteFilePath(), dossierDocuments, e.fileName(),
+                               !existant.isEmpty() && ManuelLivre::estManuelLivre(existant), erreur))
+                return false;
+        }
     }
 
     QString journal;

@@ -4,9 +4,10 @@
 #include <functional>
 
 // Lays out a program folder from the shipped resources (dorvane-setup): copies every shipped file that is
-// missing (the user manuals built with the program among them), refreshes the language files, the icons and
-// the report definitions (the program never writes them), creates the empty error log and the empty
-// postal-code database "CP.MDB", and never touches "automat.ini", the log or a database once they exist.
+// missing (the user manuals built with the program among them, which also replace the project's earlier
+// ones), refreshes the language files, the icons and the report definitions (the program never writes them),
+// creates the empty error log and the empty postal-code database "CP.MDB", and never touches "automat.ini",
+// the log or a database once they exist.
 
 // The resources folder: $DORVANE_RESOURCES, else `compile` (the source tree's folder, when it exists),
 // else the folder "resources" beside the executable.
@@ -26,8 +27,8 @@ using EtapeInstallation = std::function<bool(const QString& dossier, QString* er
 void ajouterEtapeInstallation(EtapeInstallation etape);
 
 // Lays out `dossier` from `ressources`, then copies into its "documents" folder each file of `documents`
-// (the built manuals) that it lacks: an installation's own copy is kept. False with a message in `erreur`
-// when something could not be written, or when a folder stands where a file of the program folder should
-// be.
+// (the built manuals) that it lacks or holds as a manual the project shipped (ManuelLivre): a file of the
+// installation's own under that name is kept. False with a message in `erreur` when something could not
+// be written, or when a folder stands where a file of the program folder should be.
 bool installerDossierProgramme(const QString& dossier, const QString& ressources, QString* erreur = nullptr,
                                const QString& documents = QString());

@@ -1,4 +1,5 @@
 #include "app/InstallationDossier.h"
+#include "app/ManuelLivre.h"
 #include "common/IniFile.h"
 #include "db/Schema.h"
 
@@ -7,8 +8,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -35,6 +36,26 @@ struct Ressources {
         ecrire(dir.filePath(QStringLiteral("documents/mu_quorel.pdf")), "%PDF");
     }
 };
+
+// A PDF with an information dictionary as Qt's writer makes it: strings in UTF-16 with their mark, the
+// characters "(", ")" and "\\" escaped.
+QByteArray pdf(const QString& titre, const QString& createur, const QByteArray& corps = "1") {
+    const auto chaine = [](const QString& t) {
+        QByteArray o("\xFE\xFF", 2);
+        for (const QChar c : t) {
+            for (const char b :
+                 {static_cast<char>(c.unicode() >> 8), static_cast<char>(c.unicode() & 0xFF)}) {
+                if (b == '(' || b == ')' || b == '\\')
+                    o += '\\';
+                o += b;
+            }
+        }
+        return '(' + o + ')';
+    };
+    return "%PDF-1.4\n%\xC3\xA2\n1 0 obj\n<<\n/Title " + chaine(titre) + "\n/Creator " + chaine(createur) +
+           "\n/Producer (Qt 6.4.2)\n>>\nendobj\n2 0 obj\n<< /Type /Catalog >>\nendobj\n% " + corps +
+           "\ntrailer\n<<\n/Size 3\n/Info 1 0 R\n/Root 2 0 R\n>>\nstartxref\n0\n%%EOF\n";
+}
 
 } // namespace
 
@@ -116,10 +137,66 @@ TEST(InstallationDossier, ManuelsConstruitsPosesQuandIlsManquent) {
     ecrire(construits.filePath(QStringLiteral("mu_quorelNL.pdf")), "%PDF nl v2");
     ASSERT_TRUE(installerDossierProgramme(cible.path(), r.dir.path(), &erreur, construits.path()));
     EXPECT_EQ(lire(d.filePath(QStringLiteral("documents/mu_quorelNL.pdf"))), QByteArray("%PDF nl"));
+
+    // A manual an earlier version laid out is replaced by the new one, whatever the case of its name; PDFs
+    // of the installation's own under the manuals' names stay: another creator, or another title.
+    const QByteArray nouveauFr =
+        pdf(QStringLiteral("Dorvane — Manuel d'utilisation"), QStringLiteral("Dorvane"), "v2");
+    const QByteArray nouveauNl =
+        pdf(QStringLiteral("Dorvane — Gebruikershandleiding"), QStringLiteral("Dorvane"), "v2");
+    ecrire(construits.filePath(QStringLiteral("mu_quorel.pdf")), nouveauFr);
+    ecrire(construits.filePath(QStringLiteral("mu_quorelNL.pdf")), nouveauNl);
+    ecrire(construits.filePath(QStringLiteral("mu_quorelPL.pdf")), nouveauFr);
+    const QByteArray ancienNl =
+        pdf(QStringLiteral("Dorvane — Gebruikershandleiding"), QStringLiteral("Dorvane"), "v1");
+    const QByteArray autreCreateur =
+        pdf(QStringLiteral("Dorvane — Manuel d'utilisation"), QStringLiteral("Writer"));
+    const QByteArray autreTitre = pdf(QStringLiteral("Procédure (site)"), QStringLiteral("Dorvane"));
+    ecrire(d.filePath(QStringLiteral("documents/mu_quorelNL.pdf")), ancienNl);
+    ecrire(d.filePath(QStringLiteral("documents/MU_QUOREL.PDF")), autreCreateur);
+    ecrire(d.filePath(QStringLiteral("documents/mu_quorelPL.pdf")), autreTitre);
+    ASSERT_TRUE(installerDossierProgramme(cible.path(), r.dir.path(), &erreur, construits.path()))
+        << erreur.toStdString();
+    EXPECT_EQ(lire(d.filePath(QStringLiteral("documents/mu_quorelNL.pdf"))), nouveauNl);
+    EXPECT_EQ(lire(d.filePath(QStringLiteral("documents/MU_QUOREL.PDF"))), autreCreateur);
+    EXPECT_FALSE(QFile::exists(d.filePath(QStringLiteral("documents/mu_quorel.pdf"))));
+    EXPECT_EQ(lire(d.filePath(QStringLiteral("documents/mu_quorelPL.pdf"))), autreTitre);
+    ecrire(d.filePath(QStringLiteral("documents/MU_QUOREL.PDF")), ancienNl);
+    ASSERT_TRUE(installerDossierProgramme(cible.path(), r.dir.path(), &erreur, construits.path()));
+    EXPECT_EQ(lire(d.filePath(QStringLiteral("documents/MU_QUOREL.PDF"))), nouveauFr);
     // A folder of built documents that is not there is said.
     EXPECT_FALSE(installerDossierProgramme(cible.path(), r.dir.path(), &erreur,
                                            construits.filePath(QStringLiteral("absent"))));
     EXPECT_TRUE(erreur.contains(QStringLiteral("absent")));
+}
+
+TEST(InstallationDossier, InformationsDuManuelLuesCommeUnLecteurDePdf) {
+    // Qt's writer; then the same strings hex, Latin-1 with escapes, UTF-8 with its mark.
+    auto i =
+        ManuelLivre::lireInformations(pdf(QStringLiteral("Dorvane — A (b) \\ c"), QStringLiteral("Dorvane")));
+    EXPECT_EQ(i.titre, QStringLiteral("Dorvane — A (b) \\ c"));
+    EXPECT_EQ(i.createur, QStringLiteral("Dorvane"));
+    i = ManuelLivre::lireInformations(
+        "%PDF-1.7\n7 0 obj <</Creator<446F72 76616E65>/Title (Caf\\351 \\(x\\)\\\n"
+        " (y))>> endobj trailer <</Info 7 0 R>>");
+    EXPECT_EQ(i.createur, QStringLiteral("Dorvane"));
+    EXPECT_EQ(i.titre, QStringLiteral("Café (x) (y)"));
+    i = ManuelLivre::lireInformations(
+        "%PDF-2.0\n3 0 obj\n<< /Title (\xEF\xBB\xBF\xC3\xA9t\xC3\xA9) >>\nendobj\n"
+        "trailer << /Info 3 0 R >>");
+    EXPECT_EQ(i.titre, QStringLiteral("été"));
+    // An update appended to the file names its own dictionary; a key's name inside a string is no key.
+    i = ManuelLivre::lireInformations(pdf(QStringLiteral("Ancien"), QStringLiteral("Dorvane")) +
+                                      "9 0 obj\n<< /Subject (/Creator (x)) /Title (Nouveau) >>\nendobj\n"
+                                      "trailer\n<< /Info 9 0 R >>\n");
+    EXPECT_EQ(i.titre, QStringLiteral("Nouveau"));
+    EXPECT_TRUE(i.createur.isEmpty());
+    // No PDF, no dictionary, a dictionary that is not there: nothing.
+    EXPECT_TRUE(ManuelLivre::lireInformations("Dorvane /Info 1 0 R 1 0 obj << /Creator (Dorvane) >>")
+                    .createur.isEmpty());
+    EXPECT_TRUE(
+        ManuelLivre::lireInformations("%PDF-1.4\n1 0 obj << /Creator (Dorvane) >>").createur.isEmpty());
+    EXPECT_TRUE(ManuelLivre::lireInformations("%PDF-1.4\ntrailer << /Info 5 0 R >>").createur.isEmpty());
 }
 
 TEST(InstallationDossier, FichiersExistantsDAutreCasseGardes) {

@@ -1,6 +1,8 @@
 #include "manuel/LivreManuel.h"
 
 #include "Version.h"
+#include "app/ManuelLivre.h"
+#include "manuel/NavigationPdf.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -13,8 +15,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
+#include <QTextList>
 #include <QTextTable>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -290,9 +297,134 @@ void garderTitresAvecLaSuite(QTextDocument& doc, qreal hauteurPage) {
     }
 }
 
+// A paragraph that runs over a page break is drawn whole on both pages (the clip hides the other page's
+// part, but the PDF still holds its text, met twice by a search, a copy or a screen reader): it is cut in
+// two where the layout starts a page, the second part going on as the first did, without a number of its
+// own in a list. The lines stay where they were.
+void couperParagraphesAuxPages(QTextDocument& doc, qreal hauteurPage) {
+    for (int tour = 0; tour < 500; ++tour) {
+        bool coupe = false;
+        for (QTextBlock b = doc.begin(); b.isValid() && !coupe; b = b.next()) {
+            // (asked first: it lays the document out up to the block)
+            const qreal haut = doc.documentLayout()->blockBoundingRect(b).top();
+            QTextLayout* l = b.layout();
+            if (!l || l->lineCount() < 2 || QTextCursor(b).currentTable())
+                continue;
+            // (a line the layout moved to a page starts on its break, give or take its rounding)
+            const auto page = [&](const QTextLine& ligne) {
+                return static_cast<int>(std::floor((haut + ligne.y() + 1) / hauteurPage));
+            };
+            const int pagePremiere = page(l->lineAt(0));
+            for (int i = 1; i < l->lineCount() && !coupe; ++i) {
+                const QTextLine ligne = l->lineAt(i);
+                if (page(ligne) == pagePremiere)
+                    continue;
+                QTextBlockFormat suite = b.blockFormat();
+                suite.setTopMargin(0);
+                suite.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+                if (QTextList* liste = b.textList()) {
+                    suite.clearProperty(QTextFormat::ObjectIndex); // out of the list: no number, no bullet
+                    suite.setIndent(suite.indent() + liste->format().indent());
+                }
+                QTextBlockFormat debut = b.blockFormat();
+                debut.setBottomMargin(0);
+                QTextCursor cur(b);
+                cur.setBlockFormat(debut);
+                cur.setPosition(b.position() + ligne.textStart());
+                const QTextCharFormat cf = cur.charFormat();
+                cur.insertBlock(suite, cf);
+                if (QTextList* liste = cur.block().textList())
+                    liste->remove(cur.block());
+                cur.setBlockFormat(suite);
+                doc.markContentsDirty(0, doc.characterCount());
+                coupe = true;
+            }
+        }
+        if (!coupe)
+            return;
+    }
+}
+
+// The tables of a frame, its own and those within, in document order.
+void tableaux(QTextFrame* cadre, QList<QTextTable*>& liste) {
+    for (QTextFrame* enfant : cadre->childFrames()) {
+        if (auto* t = qobject_cast<QTextTable*>(enfant))
+            liste.append(t);
+        tableaux(enfant, liste);
+    }
+}
+
+// The rows of `t` from `ligne` on go to a table of their own after it, under a copy of its header rows,
+// starting a page.
+void couperTableau(QTextDocument& doc, QTextTable* t, int ligne) {
+    const int colonnes = t->columns(), lignes = t->rows(), entete = t->format().headerRowCount();
+    QTextTableFormat tf = t->format();
+    tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    QTextCursor apres(&doc);
+    apres.setPosition(t->lastPosition() + 1);
+    QTextTable* suite = apres.insertTable(entete + lignes - ligne, colonnes, tf);
+    int cible = 0;
+    const auto copier = [&](int source) {
+        for (int c = 0; c < colonnes; ++c) {
+            const QTextTableCell de = t->cellAt(source, c);
+            QTextCursor sel(&doc);
+            sel.setPosition(de.firstPosition());
+            sel.setPosition(de.lastPosition(), QTextCursor::KeepAnchor);
+            QTextTableCell vers = suite->cellAt(cible, c);
+            vers.setFormat(de.format());
+            QTextCursor ecrire = vers.firstCursorPosition();
+            ecrire.setBlockFormat(de.firstCursorPosition().blockFormat());
+            ecrire.insertFragment(sel.selection());
+        }
+        ++cible;
+    };
+    for (int r = 0; r < entete; ++r)
+        copier(r);
+    for (int r = ligne; r < lignes; ++r)
+        copier(r);
+    t->removeRows(ligne, lignes - ligne);
+}
+
+// A table row is read across: the layout may split it over a page break, a cell's lines on either page.
+// Such a row starts the next page, whole.
+void garderLignesDeTableauEntieres(QTextDocument& doc, qreal hauteurPage) {
+    const auto page = [hauteurPage](qreal y) { return static_cast<int>(std::floor((y + 1) / hauteurPage)); };
+    for (int tour = 0; tour < 200; ++tour) {
+        QList<QTextTable*> liste;
+        tableaux(doc.rootFrame(), liste);
+        bool deplace = false;
+        for (QTextTable* t : liste) {
+            for (int r = t->format().headerRowCount(); r < t->rows() && !deplace; ++r) {
+                int premiere = INT_MAX, derniere = INT_MIN;
+                for (int c = 0; c < t->columns(); ++c) {
+                    const QTextTableCell cell = t->cellAt(r, c);
+                    for (QTextBlock b = cell.firstCursorPosition().block();
+                         b.isValid() && b.position() <= cell.lastPosition(); b = b.next()) {
+                        const QRectF rect = doc.documentLayout()->blockBoundingRect(b);
+                        QTextLayout* l = b.layout();
+                        for (int i = 0; l && i < l->lineCount(); ++i) {
+                            premiere = std::min(premiere, page(rect.top() + l->lineAt(i).y()));
+                            derniere = std::max(derniere, page(rect.top() + l->lineAt(i).y()));
+                        }
+                    }
+                }
+                if (premiere == INT_MAX || premiere == derniere)
+                    continue;
+                couperTableau(doc, t, r);
+                doc.markContentsDirty(0, doc.characterCount());
+                deplace = true;
+            }
+            if (deplace)
+                break;
+        }
+        if (!deplace)
+            return;
+    }
+}
+
 // The table of contents: drawn when `p` is given; returns the number of pages it takes.
 int sommaire(QPainter* p, QPdfWriter* writer, const QList<Entree>& entrees, const Textes& textes,
-             int premierePage) {
+             int premierePage, QList<NavigationPdf::Lien>* liens = nullptr) {
     const qreal gauche = px(MargeGauche), droite = px(LargeurPage - MargeDroite);
     const qreal bas = px(HauteurPage - MargeBas);
     int pages = 1;
@@ -354,6 +486,12 @@ int sommaire(QPainter* p, QPdfWriter* writer, const QList<Entree>& entrees, cons
             p->setPen(Gris);
             p->drawText(QRectF(debutPoints, y, finPoints - debutPoints, hauteur),
                         Qt::AlignRight | Qt::AlignBottom, points.trimmed());
+            // The whole line leads to its page.
+            if (liens) {
+                const qreal pt = 72 / Resolution;
+                liens->append({premierePage + pages - 1,
+                               QRectF(ligne.left() * pt, y * pt, ligne.width() * pt, hauteur * pt), e.page});
+            }
         }
         y += hauteur;
     }
@@ -381,9 +519,10 @@ Textes textes(const QString& langue) {
     const QString version = QStringLiteral(DORVANE_VERSION_STRING);
     if (langue.compare(QLatin1String("NL"), Qt::CaseInsensitive) == 0)
         return {QStringLiteral("Dorvane"), QStringLiteral("Gebruikershandleiding"), QStringLiteral("Inhoud"),
-                QStringLiteral("Versie %1").arg(version)};
+                QStringLiteral("Versie %1").arg(version), QStringLiteral("Trefwoordenlijst")};
     return {QStringLiteral("Dorvane"), QStringLiteral("Manuel d'utilisation"),
-            QStringLiteral("Table des matières"), QStringLiteral("Version %1").arg(version)};
+            QStringLiteral("Table des matières"), QStringLiteral("Version %1").arg(version),
+            QStringLiteral("Index")};
 }
 
 QList<Chapitre> lireChapitres(const QString& dossier, QString* erreur) {
@@ -402,15 +541,28 @@ QList<Chapitre> lireChapitres(const QString& dossier, QString* erreur) {
     return chapitres;
 }
 
+QStringList lireIndex(const QString& dossier) {
+    QFile f(QDir(dossier).filePath(QStringLiteral("index.txt")));
+    QStringList termes;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QString& l : QString::fromUtf8(f.readAll()).split(u'\n'))
+            if (!l.trimmed().isEmpty())
+                termes << l.trimmed();
+    std::sort(termes.begin(), termes.end(),
+              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+    return termes;
+}
+
 bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, const Textes& textes,
-            const QString& pdf, QList<Entree>* sommaireFait, QString* erreur) {
+            const QString& pdf, QList<Entree>* sommaireFait, QString* erreur, const QStringList& index) {
     QDir().mkpath(QFileInfo(pdf).absolutePath());
     const QString provisoire = pdf + QStringLiteral(".part");
     QPdfWriter writer(provisoire);
     writer.setResolution(static_cast<int>(Resolution));
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    writer.setTitle(textes.titre + QStringLiteral(" — ") + textes.sousTitre);
-    writer.setCreator(QStringLiteral("Dorvane"));
+    // What dorvane-setup recognises a shipped manual by.
+    writer.setTitle(ManuelLivre::DebutTitre + textes.sousTitre);
+    writer.setCreator(ManuelLivre::Createur);
 
     const QSizeF corps(px(LargeurPage - MargeGauche - MargeDroite), px(HauteurPage - MargeHaut - MargeBas));
 
@@ -440,6 +592,8 @@ bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, cons
         doc.documentLayout()->setPaintDevice(&writer);
         doc.setPageSize(corps);
         garderTitresAvecLaSuite(doc, corps.height());
+        garderLignesDeTableauEntieres(doc, corps.height());
+        couperParagraphesAuxPages(doc, corps.height());
         c.pages = doc.pageCount();
         // (a table's outer border may stand a hair beyond the text, as the border's own half width)
         if (doc.documentLayout()->documentSize().width() > corps.width() + px(0.5))
@@ -456,6 +610,8 @@ bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, cons
             entrees.append(e.first);
 
     // Then the pages: the title page, the table of contents, the chapters one after another.
+    if (!index.isEmpty())
+        entrees.append(Entree{1, QString(), textes.index, 0});
     const int pagesSommaire = sommaire(nullptr, &writer, entrees, textes, 2);
     int page = 2 + pagesSommaire;
     entrees.clear();
@@ -468,10 +624,41 @@ bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, cons
         }
         page += c.pages;
     }
+    // The index: each term's pages, where the text names it (a whole word, any case): those where a title
+    // names it first, then the first others, a few in all.
+    constexpr int PagesParTerme = 8;
+    QList<QPair<QString, QList<int>>> termes;
+    for (const QString& terme : index) {
+        QList<int> titres, autres;
+        for (const ChapitreMisEnPage& c : mis) {
+            QTextCursor cur(c.doc.get());
+            while (!(cur = c.doc->find(terme, cur, QTextDocument::FindWholeWords)).isNull()) {
+                const QTextBlock b = cur.block();
+                const QTextLine ligne = b.layout()->lineForTextPosition(cur.selectionStart() - b.position());
+                const qreal y =
+                    c.doc->documentLayout()->blockBoundingRect(b).top() + (ligne.isValid() ? ligne.y() : 0);
+                const int n = c.premierePage + static_cast<int>(std::floor((y + 1) / corps.height()));
+                QList<int>& liste = b.blockFormat().headingLevel() > 0 ? titres : autres;
+                if (!liste.contains(n))
+                    liste << n;
+            }
+        }
+        QList<int> pages = titres.mid(0, PagesParTerme);
+        for (int n : autres)
+            if (pages.size() < PagesParTerme && !pages.contains(n))
+                pages << n;
+        std::sort(pages.begin(), pages.end());
+        termes.append({terme, pages});
+    }
+    const int pageIndex = page;
+    if (!index.isEmpty())
+        entrees.append(Entree{1, QString(), textes.index, pageIndex});
 
     QPainter p(&writer);
     if (!p.isActive())
         return poserErreur(erreur, QStringLiteral("cannot write %1").arg(pdf));
+    // The windows' pictures without the blur of JPEG: their text is what the reader looks for.
+    p.setRenderHint(QPainter::LosslessImageRendering);
     // Title page.
     {
         const qreal gauche = px(MargeGauche), largeur = px(LargeurPage - MargeGauche - MargeDroite);
@@ -488,7 +675,8 @@ bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, cons
         p.drawText(QRectF(gauche, px(146), largeur, px(10)), Qt::AlignHCenter | Qt::AlignTop, textes.version);
     }
     writer.newPage();
-    sommaire(&p, &writer, entrees, textes, 2);
+    QList<NavigationPdf::Lien> liens;
+    sommaire(&p, &writer, entrees, textes, 2, &liens);
     const QString entete = textes.titre + QStringLiteral(" — ") + textes.sousTitre;
     for (const ChapitreMisEnPage& c : mis) {
         for (int i = 0; i < c.pages; ++i) {
@@ -496,11 +684,60 @@ bool ecrire(const QList<Chapitre>& chapitres, const QString& dossierPhotos, cons
             enteteEtBasDePage(p, entete, c.numero + QStringLiteral("  ") + c.titre, c.premierePage + i);
             p.save();
             p.translate(px(MargeGauche), px(MargeHaut) - i * corps.height());
-            c.doc->drawContents(&p, QRectF(QPointF(0, i * corps.height()), corps));
+            // The layout puts each line wholly on one page, the next page's first line starting on the
+            // break itself: the clip stops short of both breaks, or that line would be drawn (and clipped)
+            // on both pages, and searched, copied and read aloud twice.
+            const qreal haut = 0.5, bas = 0.5;
+            c.doc->drawContents(
+                &p, QRectF(0, i * corps.height() + haut, corps.width(), corps.height() - haut - bas));
             p.restore();
         }
     }
+    if (!index.isEmpty()) {
+        const qreal gauche = px(MargeGauche), droite = px(LargeurPage - MargeDroite);
+        const qreal hauteur = px(6.2), bas = px(HauteurPage - MargeBas), pt = 72 / Resolution;
+        int n = pageIndex;
+        qreal y = bas;
+        bool premiere = true;
+        for (const auto& [terme, pages] : termes) {
+            if (y + hauteur > bas) {
+                writer.newPage();
+                enteteEtBasDePage(p, entete, textes.index, n++);
+                y = px(MargeHaut);
+                if (premiere) {
+                    p.setFont(police(20, true));
+                    p.setPen(Encre);
+                    p.drawText(QRectF(gauche, y, droite - gauche, px(10)), Qt::AlignLeft | Qt::AlignTop,
+                               textes.index);
+                    y += px(16);
+                    premiere = false;
+                }
+            }
+            const QFont f = police(10);
+            p.setFont(f);
+            p.setPen(Qt::black);
+            p.drawText(QRectF(gauche, y, px(70), hauteur), Qt::AlignLeft | Qt::AlignBottom, terme);
+            // The numbers after the term, each leading to its page.
+            const QFontMetricsF fm(f, &writer);
+            qreal x = gauche + px(72);
+            for (int i = 0; i < pages.size(); ++i) {
+                const QString numero =
+                    QString::number(pages[i]) + (i + 1 < pages.size() ? QStringLiteral(",") : QString());
+                const qreal largeur = fm.horizontalAdvance(numero);
+                p.drawText(QRectF(x, y, largeur + px(1), hauteur), Qt::AlignLeft | Qt::AlignBottom, numero);
+                liens.append({n - 1, QRectF(x * pt, y * pt, largeur * pt, hauteur * pt), pages[i]});
+                x += largeur + fm.horizontalAdvance(QStringLiteral(" "));
+            }
+            y += hauteur;
+        }
+    }
     p.end();
+    QList<NavigationPdf::Signet> signets;
+    for (const Entree& e : entrees)
+        signets.append(
+            {e.niveau, e.numero.isEmpty() ? e.titre : e.numero + QStringLiteral("  ") + e.titre, e.page});
+    if (!NavigationPdf::ajouter(provisoire, signets, liens, erreur))
+        return false;
     if (QFile::exists(pdf) && !QFile::remove(pdf))
         return poserErreur(erreur, QStringLiteral("cannot replace %1").arg(pdf));
     if (!QFile::rename(provisoire, pdf))

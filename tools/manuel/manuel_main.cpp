@@ -1,14 +1,18 @@
 #include "app/InstallationDossier.h"
 #include "app/forms/Main.h"
 #include "bench/DonneesBench.h"
+#include "common/MODTranslate.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
+#include "manuel/CitationsManuel.h"
 #include "manuel/LivreManuel.h"
 #include "manuel/PhotosManuel.h"
 #include "support/EcransDeTest.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTextStream>
@@ -60,6 +64,12 @@ int main(int argc, char** argv) {
             plateforme += ":configfile=" + ecrans.fileName().toLocal8Bit();
         qputenv("QT_QPA_PLATFORM", plateforme);
     }
+    // The pictures show amounts, dates and day names as a workstation of the manual's language does,
+    // whatever the build machine's own settings.
+    if (argc > 2) {
+        const QByteArray langueManuel = QByteArray(argv[2]).toUpper();
+        qputenv("LC_ALL", langueManuel == "NL" ? "nl_BE.UTF-8" : "fr_FR.UTF-8");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dorvane"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -77,6 +87,21 @@ int main(int argc, char** argv) {
         err << "dorvane-manuel: " << erreur << '\n';
         return 1;
     }
+    // Every caption and message quoted is still the program's, in this language.
+    const QString fichierLangue =
+        QDir(QStringLiteral(DORVANE_RESOURCES_DIR)).filePath(MODTranslate::NomFichierLangue(langue));
+    const QSet<QString> connus =
+        CitationsManuel::textesConnus(QStringLiteral(DORVANE_SOURCES_DIR), fichierLangue, langue);
+    bool citationsOk = true;
+    for (const LivreManuel::Chapitre& c : chapitres)
+        for (const QString& q : CitationsManuel::absentes(c.markdown, connus)) {
+            err << "dorvane-manuel: " << c.fichier << ": « " << q
+                << " » is quoted but is neither in the program nor in " << QFileInfo(fichierLangue).fileName()
+                << '\n';
+            citationsOk = false;
+        }
+    if (!citationsOk)
+        return 1;
     QStringList noms;
     for (const LivreManuel::Chapitre& c : chapitres)
         for (const QString& n : PhotosManuel::nomsDemandes(c.markdown))
@@ -98,7 +123,8 @@ int main(int argc, char** argv) {
         err << "dorvane-manuel: " << langue << ": cannot show the window of " << erreur << '\n';
         return 1;
     }
-    if (!LivreManuel::ecrire(chapitres, photos, LivreManuel::textes(langue), pdf, nullptr, &erreur)) {
+    if (!LivreManuel::ecrire(chapitres, photos, LivreManuel::textes(langue), pdf, nullptr, &erreur,
+                             LivreManuel::lireIndex(sources))) {
         err << "dorvane-manuel: " << erreur << '\n';
         return 1;
     }

@@ -1,18 +1,28 @@
 #include "app/forms/DemarrageFixture.h"
 
+#include "app/ManuelLivre.h"
 #include "app/MenuPrincipal.h"
 #include "common/IniFile.h"
 #include "common/MODTranslate.h"
+#include "manuel/CitationsManuel.h"
 #include "manuel/LivreManuel.h"
 #include "manuel/PhotosManuel.h"
 #include "support/OutilsProcessus.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 namespace {
 
@@ -235,5 +245,172 @@ TEST(ManuelPdf, EverySettingOfAutomatIniIsInTheFirstChapter) {
             }
             EXPECT_TRUE(bornes) << c.toStdString();
         }
+    }
+}
+
+TEST(ManuelCitations, AQuotedCaptionTheProgramNoLongerHasStopsTheBuildNamingChapterAndCaption) {
+    QTemporaryDir d;
+    const auto ecrire = [&d](const QString& nom, const QByteArray& octets) {
+        QDir().mkpath(QFileInfo(d.filePath(nom)).path());
+        QFile f(d.filePath(nom));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(octets);
+    };
+    ecrire(QStringLiteral("src/a.cpp"),
+           "b = QStringLiteral(\"&Imprimer l'historique\");\n"
+           "MsgBox(\"Confirmer la suppression de: \" + nom + \" !\");\n"
+           "MsgBox(QStringLiteral(\"Un e-mail est d\xC3\xA9j\xC3\xA0 \"\n    \"en cours d'envoi.\"));\n"
+           "l->setText(\"<a href=\\\"x\\\">www.exemple.fr</a> Site\");\n");
+    ecrire(QStringLiteral("nl.lng"), "[F]\nB.Caption=\"Historiek afdrukken\"\nL.Caption=Stock alarm:\n");
+    const QSet<QString> connus = CitationsManuel::textesConnus(
+        d.filePath(QStringLiteral("src")), d.filePath(QStringLiteral("nl.lng")), QStringLiteral("NL"));
+    // Found: a literal with its accelerator, a caption of the language file (quoted without its colon), a
+    // message of pieces, joined literals, a link's text, Qt's answer; files, values and code are no
+    // captions. Not found: a renamed caption, a single word that is only part of a text, a changed piece.
+    const QString markdown = QStringLiteral(
+        "« Imprimer l'historique », « Historiek afdrukken », « Stock alarm », « Confirmer la suppression de: "
+        "… ! "
+        "», « Un e-mail est déjà en cours d'envoi », « www.exemple.fr Site », « Ja », « VEZ.db », « -2 », "
+        "`« Code »`, « Historiek bekijken », « historique », « Confirmez la suppression … ! », « Historiek "
+        "bekijken »");
+    EXPECT_EQ(CitationsManuel::absentes(markdown, connus),
+              QStringList({QStringLiteral("Historiek bekijken"), QStringLiteral("historique"),
+                           QStringLiteral("Confirmez la suppression … !")}));
+
+    // The manual's maker stops before any picture, naming the chapter and the caption.
+    ecrire(QStringLiteral("chapitres/03-comptoir.md"),
+           "# Comptoir\n\nCliquez sur \xC2\xAB Imprimer l'historique \xC2\xBB puis \xC2\xAB Imprimer "
+           "l'historiqu \xC2\xBB.\n");
+    QProcess p;
+    p.start(QStringLiteral(DORVANE_MANUEL),
+            {d.filePath(QStringLiteral("chapitres")), QStringLiteral("FR"),
+             d.filePath(QStringLiteral("m.pdf")), d.filePath(QStringLiteral("photos"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_NE(p.exitCode(), 0);
+    const QString erreur = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(erreur.contains(QStringLiteral("03-comptoir.md: « Imprimer l'historiqu »")))
+        << erreur.toStdString();
+    EXPECT_FALSE(erreur.contains(QStringLiteral("« Imprimer l'historique »"))) << erreur.toStdString();
+    EXPECT_FALSE(QFile::exists(d.filePath(QStringLiteral("m.pdf"))));
+}
+
+TEST(ManuelPdf, NoLineIsPrintedOnTwoPagesAndNoTableRowIsSplit) {
+    // Every word of the text is unique, so that a line drawn on both sides of a page break shows as a word
+    // met twice; the rows' cells run over several lines, so that some fall on a break.
+    QString md = QStringLiteral("# Essai\n\n");
+    for (int p = 0; p < 40; ++p) {
+        for (int m = 0; m < 45; ++m)
+            md += QStringLiteral("p%1m%2 ").arg(p).arg(m);
+        md += QStringLiteral("\n\n");
+        if (p % 8 == 3)
+            md += QStringLiteral("%1. p%2liste ").arg(p).arg(p) + QStringLiteral("x%1 ").arg(p).repeated(40) +
+                  QStringLiteral("\n\n");
+    }
+    md += QStringLiteral("| Clé | Texte |\n|---|---|\n");
+    for (int r = 0; r < 30; ++r) {
+        md += QStringLiteral("| r%1 | ").arg(r);
+        for (int m = 0; m < 30; ++m)
+            md += QStringLiteral("r%1m%2 ").arg(r).arg(m);
+        md += QStringLiteral("|\n");
+    }
+    QTemporaryDir d;
+    const QString pdf = d.filePath(QStringLiteral("essai.pdf"));
+    QString erreur;
+    ASSERT_TRUE(LivreManuel::ecrire({{QStringLiteral("essai.md"), md}}, d.path(),
+                                    LivreManuel::textes(QStringLiteral("FR")), pdf, nullptr, &erreur))
+        << erreur.toStdString();
+    const QList<QStringList> pages = pagesPdf(pdf);
+    QHash<QString, int> vus; // word -> page
+    static const QRegularExpression mot(QStringLiteral(R"(\b[pr]\d+m\d+\b)"));
+    int coupes = 0;
+    for (int i = 0; i < pages.size(); ++i)
+        for (const QString& l : pages[i])
+            for (auto m = mot.globalMatch(l); m.hasNext();) {
+                const QString w = m.next().captured(0);
+                EXPECT_FALSE(vus.contains(w))
+                    << w.toStdString() << " on pages " << vus.value(w) << " and " << i + 1;
+                vus.insert(w, i + 1);
+            }
+    for (int p = 0; p < 40; ++p)
+        for (int m = 0; m < 45; ++m)
+            ASSERT_TRUE(vus.contains(QStringLiteral("p%1m%2").arg(p).arg(m))) << p << ' ' << m;
+    for (int p = 0; p < 40; ++p)
+        coupes += vus.value(QStringLiteral("p%1m0").arg(p)) != vus.value(QStringLiteral("p%1m44").arg(p));
+    EXPECT_GT(coupes, 0); // some paragraph does run over a break
+    for (int r = 0; r < 30; ++r)
+        EXPECT_EQ(vus.value(QStringLiteral("r%1m0").arg(r)), vus.value(QStringLiteral("r%1m29").arg(r)))
+            << "row " << r;
+}
+
+TEST(ManuelPdf, ThePicturesOfTheWindowsAreStoredLossless) {
+    for (const QString& langue : {QStringLiteral("FR"), QStringLiteral("NL")}) {
+        const QString liste = QString::fromUtf8(OutilsProcessus::lancer(
+            QStringLiteral("pdfimages"), {QStringLiteral("-list"), manuelConstruit(langue)}));
+        const QStringList lignes = liste.split(u'\n', Qt::SkipEmptyParts).mid(2);
+        EXPECT_GT(lignes.size(), 10) << langue.toStdString();
+        for (const QString& l : lignes)
+            EXPECT_EQ(l.simplified().section(u' ', 8, 8), QStringLiteral("image")) << l.toStdString();
+    }
+}
+
+TEST(ManuelPdf, BookmarksGiveEveryChapterAndSectionAndTheContentsLeadToTheirPages) {
+    for (const QString& langue : {QStringLiteral("FR"), QStringLiteral("NL")}) {
+        SCOPED_TRACE(langue.toStdString());
+        QString erreur;
+        const QList<LivreManuel::Chapitre> chapitres =
+            LivreManuel::lireChapitres(dossierChapitres(langue), &erreur);
+        // Rewritten with its bookmarks, the file is still one dorvane-setup knows for the project's.
+        EXPECT_TRUE(ManuelLivre::estManuelLivre(manuelConstruit(langue)));
+        QPDF q;
+        q.processFile(QFile::encodeName(manuelConstruit(langue)).constData());
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(q).getAllPages();
+        auto numero = [&pages](QPDFObjectHandle dest) mutable {
+            for (size_t i = 0; i < pages.size(); ++i)
+                if (dest.isArray() &&
+                    dest.getArrayItem(0).getObjGen() == pages[i].getObjectHandle().getObjGen())
+                    return static_cast<int>(i + 1);
+            return 0;
+        };
+        QPDFOutlineDocumentHelper plan(q);
+        std::vector<QPDFOutlineObjectHelper> haut = plan.getTopLevelOutlines();
+        // The chapters, then the index.
+        ASSERT_EQ(haut.size(), static_cast<size_t>(chapitres.size()) + 1);
+        const QString index = LivreManuel::textes(langue).index;
+        EXPECT_EQ(QString::fromStdString(haut.back().getTitle()), index);
+        const int pageIndex = numero(haut.back().getDest());
+        ASSERT_EQ(pageIndex, static_cast<int>(pages.size()));
+        const QString texteIndex = pagesPdf(manuelConstruit(langue)).at(pageIndex - 1).join(u' ');
+        const QStringList termes = LivreManuel::lireIndex(dossierChapitres(langue));
+        ASSERT_GE(termes.size(), 10);
+        for (const QString& t : termes)
+            EXPECT_TRUE(texteIndex.contains(t)) << t.toStdString();
+        // Each term has at least one page number, each a link.
+        EXPECT_GE(pages[static_cast<size_t>(pageIndex - 1)].getAnnotations("/Link").size(), termes.size());
+        haut.pop_back();
+        // Each chapter's bookmark: its title, its page (where the page's header names it), its sections.
+        QSet<int> pagesChapitres;
+        for (size_t i = 0; i < haut.size(); ++i) {
+            const QString titre = QString::fromStdString(haut[i].getTitle());
+            EXPECT_TRUE(titre.startsWith(QString::number(i + 1) + QStringLiteral("  ")))
+                << titre.toStdString();
+            const int page = numero(haut[i].getDest());
+            ASSERT_GT(page, 2) << titre.toStdString();
+            pagesChapitres.insert(page);
+            const int sections = static_cast<int>(
+                QRegularExpression(QStringLiteral("^## "), QRegularExpression::MultilineOption)
+                    .globalMatch(chapitres[static_cast<int>(i)].markdown)
+                    .hasNext());
+            if (sections)
+                EXPECT_FALSE(haut[i].getKids().empty()) << titre.toStdString();
+            for (QPDFOutlineObjectHelper s : haut[i].getKids())
+                EXPECT_GE(numero(s.getDest()), page) << s.getTitle();
+        }
+        // The contents: every chapter's page is the target of a link on the contents pages, the pages
+        // before the first chapter.
+        QSet<int> cibles;
+        for (int p = 1; p < *std::min_element(pagesChapitres.begin(), pagesChapitres.end()); ++p)
+            for (QPDFAnnotationObjectHelper a : pages[static_cast<size_t>(p - 1)].getAnnotations("/Link"))
+                cibles.insert(numero(a.getObjectHandle().getKey("/Dest")));
+        EXPECT_TRUE(cibles.contains(pagesChapitres));
     }
 }
