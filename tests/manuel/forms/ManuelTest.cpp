@@ -110,6 +110,14 @@ TEST_F(ManuelTest, EachPictureIsOfTheWindowItsButtonOpensInTheManualsLanguageAnd
         definirCheminVerrou(verrou.filePath(langue + QStringLiteral(".lock")));
         // The customer whose menu has the job-code list.
         executer(QStringLiteral("UPDATE InfoSociete SET NOM = 'KESTAVON'"));
+        // Machines to open: the first by floor, the third with lockers.
+        executer(QStringLiteral("DELETE FROM Machines"));
+        for (int no = 1; no <= 3; ++no)
+            executer(
+                QStringLiteral("INSERT INTO Machines (NoMachine, Location, NbEmplacement, NbPorte, Type, "
+                               "Chargement) VALUES (%1, 'Hall %1', 72, 1, 1, '%2')")
+                    .arg(no)
+                    .arg(no == 3 ? QStringLiteral("CASIER") : QStringLiteral("ETAGE")));
         QTemporaryDir photos;
         QList<PhotosManuel::Photo> faites;
         QString erreur;
@@ -117,10 +125,21 @@ TEST_F(ManuelTest, EachPictureIsOfTheWindowItsButtonOpensInTheManualsLanguageAnd
             << erreur.toStdString();
         ASSERT_EQ(faites.size(), QSet<QString>(noms.begin(), noms.end()).size());
         const auto lng = IniFile::lire(dossier->fichier(MODTranslate::NomFichierLangue(langue)));
+        // The windows reached through a window's own controls.
+        const QHash<QString, QString> sousFenetres = {
+            {QStringLiteral("CmdStock-OptionFiche"), QStringLiteral("FrmStock")},
+            {QStringLiteral("CmdReport-CommandDate"), QStringLiteral("Calendrier")},
+            {QStringLiteral("CmdReport-CmdValeurStock"), QStringLiteral("FenCrystalRep")},
+            {QStringLiteral("CmdMachines-DataGrid1.1"), QStringLiteral("FrmConfigMachine")},
+            {QStringLiteral("CmdMachines-DataGrid1.3"), QStringLiteral("FrmConfigMachineCasier")}};
+        for (auto i = sousFenetres.begin(); i != sousFenetres.end(); ++i)
+            EXPECT_TRUE(noms.contains(i.key())) << i.key().toStdString();
         for (const PhotosManuel::Photo& p : faites) {
             SCOPED_TRACE(p.nom.toStdString());
             QString fenetre = QStringLiteral("FrmPrincipal");
-            if (QWidget* f = RegistreMenu::global().instanceExistante(p.nom))
+            if (p.nom.contains(u'-'))
+                fenetre = sousFenetres.value(p.nom);
+            else if (QWidget* f = RegistreMenu::global().instanceExistante(p.nom))
                 fenetre = f->objectName();
             else if (p.nom == QLatin1String("CmdApropos"))
                 fenetre = QStringLiteral("frmAbout");
@@ -152,6 +171,19 @@ TEST_F(ManuelTest, EachPictureIsOfTheWindowItsButtonOpensInTheManualsLanguageAnd
                                              photos.path(), nullptr, &erreur));
     EXPECT_TRUE(erreur.startsWith(QStringLiteral("CmdVente"))) << erreur.toStdString();
     reinitialiserEtatGlobal();
+    // A step inside a window: a control it does not have, a list line it does not have, a click that
+    // changes nothing (the list is shown already).
+    for (const QString& nom :
+         {QStringLiteral("CmdStock-OptionAucune"), QStringLiteral("CmdMachines-DataGrid1.999"),
+          QStringLiteral("CmdStock-OptionTableau")}) {
+        SCOPED_TRACE(nom.toStdString());
+        definirCheminVerrou(verrou.filePath(nom + QStringLiteral(".lock")));
+        EXPECT_FALSE(
+            PhotosManuel::photographier(QStringLiteral("FR"), {nom}, photos.path(), nullptr, &erreur));
+        EXPECT_TRUE(erreur.startsWith(nom)) << erreur.toStdString();
+        EXPECT_FALSE(QFile::exists(QDir(photos.path()).filePath(nom + QStringLiteral(".png"))));
+        reinitialiserEtatGlobal();
+    }
     definirCheminVerrou(verrou.filePath(QStringLiteral("fin.lock")));
     RegistreMenu::global().retirer(QStringLiteral("CmdVente"));
     EXPECT_FALSE(PhotosManuel::photographier(QStringLiteral("FR"), {QStringLiteral("CmdVente")},
