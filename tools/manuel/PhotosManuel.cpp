@@ -129,18 +129,19 @@ void fermer(QWidget* w) {
         w->hide();
 }
 
-// One step of a picture's name: a button clicked ("CmdStock"), or a list's line double-clicked
-// ("DataGrid1.3": its third line).
+// One step of a picture's name: a button clicked ("CmdStock"), a list's line double-clicked ("DataGrid1.3":
+// its third line), or the button at the end of a list's cell clicked ("DBGrid1.1.10": line 1, column 10).
 struct Etape {
     QString nom;
     int ligne = 0;
+    int colonne = 0;
 
     static Etape lire(const QString& texte) {
+        const QStringList parties = texte.split(u'.');
         Etape e;
-        const qsizetype point = texte.indexOf(u'.');
-        e.nom = texte.left(point);
-        if (point >= 0)
-            e.ligne = texte.mid(point + 1).toInt();
+        e.nom = parties.value(0);
+        e.ligne = parties.value(1).toInt();
+        e.colonne = parties.value(2).toInt();
         return e;
     }
 
@@ -148,7 +149,8 @@ struct Etape {
     QWidget* controle(QWidget* fenetre) const {
         if (ligne > 0) {
             for (auto* vue : fenetre->findChildren<QAbstractItemView*>(nom))
-                if (vue->isVisible() && vue->isEnabled() && vue->model() && vue->model()->rowCount() >= ligne)
+                if (vue->isVisible() && vue->isEnabled() && vue->model() &&
+                    vue->model()->rowCount() >= ligne && vue->model()->columnCount() >= colonne)
                     return vue;
             return nullptr;
         }
@@ -162,6 +164,14 @@ struct Etape {
         auto* vue = qobject_cast<QAbstractItemView*>(controle);
         if (!vue) {
             QTest::mouseClick(controle, Qt::LeftButton);
+            return;
+        }
+        if (colonne > 0) {
+            const QModelIndex index = vue->model()->index(ligne - 1, colonne - 1);
+            vue->setCurrentIndex(index);
+            vue->scrollTo(index);
+            const QRect r = vue->visualRect(index);
+            QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
             return;
         }
         // The first column shown on that line.
@@ -181,7 +191,8 @@ struct Etape {
     QString texte(QWidget* controle) const {
         if (auto* bouton = qobject_cast<QAbstractButton*>(controle))
             return bouton->text().trimmed();
-        return QStringLiteral("line %1").arg(ligne);
+        return colonne > 0 ? QStringLiteral("line %1, column %2").arg(ligne).arg(colonne)
+                           : QStringLiteral("line %1").arg(ligne);
     }
 };
 

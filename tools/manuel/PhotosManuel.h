@@ -10,7 +10,8 @@
 // main-menu button is clicked and the window it opens is grabbed and closed, as a user would. A name may go
 // further, step by step, through the windows' own controls: "CmdStock-OptionFiche" clicks the button
 // OptionFiche of the window CmdStock opened and grabs what it shows; "CmdMachines-DataGrid1.3"
-// double-clicks the third line of its list DataGrid1.
+// double-clicks the third line of its list DataGrid1; "CmdEmplacement-DBGrid1.1.10" clicks the button at the
+// end of the cell of line 1, column 10.
 namespace PhotosManuel {
 
 // The main window's own picture.

@@ -1,10 +1,10 @@
 #include "app/InstallationDossier.h"
 #include "app/forms/Main.h"
-#include "bench/DonneesBench.h"
 #include "common/MODTranslate.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "manuel/CitationsManuel.h"
+#include "manuel/ExempleManuel.h"
 #include "manuel/LivreManuel.h"
 #include "manuel/PhotosManuel.h"
 #include "support/EcransDeTest.h"
@@ -19,9 +19,8 @@
 
 namespace {
 
-// A program folder of its own, with a small database: a few dozen employees, articles and withdrawals. The
-// company is one whose menu has the job-code list, so that every button of the menu may be shown.
-bool preparerDossier(const QTemporaryDir& dir, QString* erreur) {
+// A program folder of its own, with the manual's sample data in its language.
+bool preparerDossier(const QTemporaryDir& dir, const QString& langue, QString* erreur) {
     if (!installerDossierProgramme(dir.path(), dossierRessources(QStringLiteral(DORVANE_RESOURCES_DIR)),
                                    erreur) ||
         !creerBasesDossierProgramme(dir.path(), erreur))
@@ -31,17 +30,7 @@ bool preparerDossier(const QTemporaryDir& dir, QString* erreur) {
     p.dossier = dir.path() + QLatin1Char('/');
     Connexion c;
     c.ouvrir(p);
-    DonneesBench::Volumes v;
-    v.salaries = 40;
-    v.articles = 30;
-    v.ventes = 120;
-    v.codesAffaires = 20;
-    DonneesBench::remplirVolumes(c, v);
-    c.executer(
-        QStringLiteral("UPDATE InfoSociete SET NOM = ?, Adresse = ?, CodePostal = ?, Ville = ?, Tel = ?"),
-        {QStringLiteral("KESTAVON ATELIERS DU RHÔNE"), QStringLiteral("12 rue de l'Industrie"),
-         QStringLiteral("69007"), QStringLiteral("Lyon"), QStringLiteral("04 72 00 00 00")});
-    return true;
+    return ExempleManuel::remplir(c, langue, erreur);
 }
 
 } // namespace
@@ -110,7 +99,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dossier;
     QTemporaryDir verrou;
-    if (!dossier.isValid() || !verrou.isValid() || !preparerDossier(dossier, &erreur)) {
+    if (!dossier.isValid() || !verrou.isValid() || !preparerDossier(dossier, langue, &erreur)) {
         err << "dorvane-manuel: program folder: " << erreur << '\n';
         return 1;
     }

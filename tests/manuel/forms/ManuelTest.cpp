@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "common/MODTranslate.h"
 #include "manuel/CitationsManuel.h"
+#include "manuel/ExempleManuel.h"
 #include "manuel/LivreManuel.h"
 #include "manuel/PhotosManuel.h"
 #include "support/OutilsProcessus.h"
@@ -108,16 +109,13 @@ TEST_F(ManuelTest, EachPictureIsOfTheWindowItsButtonOpensInTheManualsLanguageAnd
         RegistreMenu::global().vider();
         enregistrerFormesMenu(RegistreMenu::global());
         definirCheminVerrou(verrou.filePath(langue + QStringLiteral(".lock")));
-        // The customer whose menu has the job-code list.
-        executer(QStringLiteral("UPDATE InfoSociete SET NOM = 'KESTAVON'"));
-        // Machines to open: the first by floor, the third with lockers.
-        executer(QStringLiteral("DELETE FROM Machines"));
-        for (int no = 1; no <= 3; ++no)
-            executer(
-                QStringLiteral("INSERT INTO Machines (NoMachine, Location, NbEmplacement, NbPorte, Type, "
-                               "Chargement) VALUES (%1, 'Hall %1', 72, 1, 1, '%2')")
-                    .arg(no)
-                    .arg(no == 3 ? QStringLiteral("CASIER") : QStringLiteral("ETAGE")));
+        // The manual's own sample data, on the folder's fresh database.
+        if (langue == QLatin1String("FR")) {
+            Connexion c;
+            c.ouvrir(parametresBase());
+            QString erreur;
+            ASSERT_TRUE(ExempleManuel::remplir(c, langue, &erreur)) << erreur.toStdString();
+        }
         QTemporaryDir photos;
         QList<PhotosManuel::Photo> faites;
         QString erreur;
@@ -127,6 +125,7 @@ TEST_F(ManuelTest, EachPictureIsOfTheWindowItsButtonOpensInTheManualsLanguageAnd
         const auto lng = IniFile::lire(dossier->fichier(MODTranslate::NomFichierLangue(langue)));
         // The windows reached through a window's own controls.
         const QHash<QString, QString> sousFenetres = {
+            {QStringLiteral("CmdEmplacement-DBGrid1.1.10"), QStringLiteral("FrmUtilisateur")},
             {QStringLiteral("CmdStock-OptionFiche"), QStringLiteral("FrmStock")},
             {QStringLiteral("CmdReport-CommandDate"), QStringLiteral("Calendrier")},
             {QStringLiteral("CmdReport-CmdValeurStock"), QStringLiteral("FenCrystalRep")},
