@@ -126,6 +126,7 @@ TEST_F(ManuelTest, EachPictureIsOfTheWindowItsButtonOpensInTheManualsLanguageAnd
         // The windows reached through a window's own controls.
         const QHash<QString, QString> sousFenetres = {
             {QStringLiteral("CmdEmplacement-DBGrid1.1.10"), QStringLiteral("FrmUtilisateur")},
+            {QStringLiteral("CmdProfile-DataGrid1.2"), QStringLiteral("FenQuota")},
             {QStringLiteral("CmdStock-OptionFiche"), QStringLiteral("FrmStock")},
             {QStringLiteral("CmdReport-CommandDate"), QStringLiteral("Calendrier")},
             {QStringLiteral("CmdReport-CmdValeurStock"), QStringLiteral("FenCrystalRep")},
