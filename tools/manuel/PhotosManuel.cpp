@@ -221,6 +221,9 @@ bool photographier(const QString& langue, const QStringList& noms, const QString
         return echec(QStringLiteral("cannot create %1").arg(dossier));
     DialoguesManuel dialogues;
     SessionManuel session;
+    // A steady text cursor: a window that shows nothing new grabs the same, whatever the time.
+    const int clignotement = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
 
     const QString ini =
         FnWendrox::CheminDansDossier(FnWendrox::CheminApplication(), QStringLiteral("automat.ini"));
@@ -280,6 +283,10 @@ bool photographier(const QString& langue, const QStringList& noms, const QString
         dialogues.messages.clear();
         const QSet<QWidget*> avant = fenetresVisibles();
         const QSet<QWidget*> panneauxAvant = panneauxVisibles(dans);
+        // The window as it was, with the mouse already over a button (a button under the mouse is drawn
+        // otherwise).
+        if (qobject_cast<QAbstractButton*>(controle))
+            QTest::mouseMove(controle);
         const QImage vueAvant = menu ? QImage() : dans->grab().toImage();
         bool vue = false;
         // A modal window is grabbed while it is shown; any other modal window it opens is closed.
@@ -345,6 +352,7 @@ bool photographier(const QString& langue, const QStringList& noms, const QString
             suivre(&principale, nom.split(u'-'));
     }
 
+    QApplication::setCursorFlashTime(clignotement);
     // The run ends as when the user leaves.
     if (principale.estCharge())
         principale.Unload();
