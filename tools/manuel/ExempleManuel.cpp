@@ -3,6 +3,7 @@
 #include "bench/DonneesBench.h"
 #include "db/Connexion.h"
 
+#include <QDateTime>
 #include <exception>
 
 namespace ExempleManuel {
@@ -61,7 +62,11 @@ void enNeerlandais(Connexion& c) {
                                Colonne{"CA", "Designation"}};
     traduire(c, designations, std::begin(Familles), std::end(Familles));
     traduire(c, designations, std::begin(Sortes), std::end(Sortes));
-    traduire(c, {{"Familles", "NomFamille"}, {"DetailVente", "NomFamille"}, {"CA", "NomFamille"}},
+    traduire(c,
+             {{"Familles", "NomFamille"},
+              {"DetailVente", "NomFamille"},
+              {"CA", "NomFamille"},
+              {"Retour", "NomFamille"}},
              std::begin(Familles), std::end(Familles));
     traduire(c,
              {{"Services", "NomService"},
@@ -71,7 +76,11 @@ void enNeerlandais(Connexion& c) {
               {"CA", "Profile"}},
              std::begin(Metiers), std::end(Metiers));
     traduire(c,
-             {{"Sites", "NomSite"}, {"DetailVente", "NomSite"}, {"CA", "NomSite"}, {"Machines", "Location"}},
+             {{"Sites", "NomSite"},
+              {"DetailVente", "NomSite"},
+              {"CA", "NomSite"},
+              {"Retour", "NomSite"},
+              {"Machines", "Location"}},
              std::begin(Lieux), std::end(Lieux));
     t.valider();
 }
@@ -108,6 +117,25 @@ bool remplir(Connexion& c, const QString& langue, QString* erreur) {
                                                         9 * 3600 + 600 * i),
                         QVariant(12 * (1 + i % 4)), commentaires.at(i % 3).arg(2400 + i),
                         QVariant(reference)});
+        }
+        // Articles brought back to the machines: every tenth withdrawal, two days later.
+        for (int vente = 10; vente <= 120; vente += 10) {
+            const QDateTime retrait =
+                c.valeurUnique(QStringLiteral("SELECT LaDate FROM Ventes WHERE NumVente = ?"), {vente})
+                    .toDateTime();
+            if (!retrait.isValid())
+                continue;
+            const QDateTime retour = retrait.addDays(2).addSecs(3600);
+            c.executer(
+                QStringLiteral(
+                    "INSERT INTO Retour (ReferenceArticle, RefFournisseur, Designation, NomFamille, "
+                    "Utilisateur, NomUser, PrenomUser, NomService, NomSite, LaDateRetrait, LaDateRetour, "
+                    "NoMachine, Ticket) "
+                    "SELECT D.Reference, D.RefFournisseur, D.Designation, D.NomFamille, V.Utilisateur, "
+                    "V.Nom, V.Prenom, D.NomService, D.NomSite, V.LaDate, ?, V.NoMachine, V.Ticket "
+                    "FROM Ventes V JOIN DetailVente D ON D.NumVente = V.NumVente WHERE V.NumVente = ?"),
+                {DonneesBench::detail::texteDate(retour.date(), retour.time().msecsSinceStartOfDay() / 1000),
+                 QVariant(vente)});
         }
         // The badges that open the machines for their maintenance.
         for (const char* badge : {"MAINT-0001", "MAINT-0002", "TECH-7F3A21", "TECH-7F3A22", "04A1B2C3D4"})

@@ -1,5 +1,6 @@
 #include "app/InstallationDossier.h"
 #include "app/forms/Main.h"
+#include "common/IniFile.h"
 #include "common/MODTranslate.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
@@ -28,6 +29,9 @@ bool preparerDossier(const QTemporaryDir& dir, const QString& langue, QString* e
     ParametresConnexion p;
     p.base = QStringLiteral("VEZ");
     p.dossier = dir.path() + QLatin1Char('/');
+    // An installation that takes articles back, so that the journal shows its returns.
+    IniFile::ecrire(QDir(dir.path()).filePath(QStringLiteral("automat.ini")), QStringLiteral("Machine"),
+                    QStringLiteral("AvecRetour"), QStringLiteral("OUI"));
     Connexion c;
     c.ouvrir(p);
     return ExempleManuel::remplir(c, langue, erreur);

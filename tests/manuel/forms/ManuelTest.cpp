@@ -109,7 +109,9 @@ TEST_F(ManuelTest, EachPictureIsOfTheWindowItsButtonOpensInTheManualsLanguageAnd
         RegistreMenu::global().vider();
         enregistrerFormesMenu(RegistreMenu::global());
         definirCheminVerrou(verrou.filePath(langue + QStringLiteral(".lock")));
-        // The manual's own sample data, on the folder's fresh database.
+        // The manual's own sample data, on the folder's fresh database, of an installation that takes
+        // articles back.
+        dossier->ecrireIni(QStringLiteral("Machine"), QStringLiteral("AvecRetour"), QStringLiteral("OUI"));
         if (langue == QLatin1String("FR")) {
             Connexion c;
             c.ouvrir(parametresBase());
@@ -127,6 +129,7 @@ TEST_F(ManuelTest, EachPictureIsOfTheWindowItsButtonOpensInTheManualsLanguageAnd
         const QHash<QString, QString> sousFenetres = {
             {QStringLiteral("CmdEmplacement-DBGrid1.1.10"), QStringLiteral("FrmUtilisateur")},
             {QStringLiteral("CmdProfile-DataGrid1.2"), QStringLiteral("FenQuota")},
+            {QStringLiteral("CmdVente-CheckRetour"), QStringLiteral("FrmVente")},
             {QStringLiteral("CmdStock-OptionFiche"), QStringLiteral("FrmStock")},
             {QStringLiteral("CmdReport-CommandDate"), QStringLiteral("Calendrier")},
             {QStringLiteral("CmdReport-CmdValeurStock"), QStringLiteral("FenCrystalRep")},
