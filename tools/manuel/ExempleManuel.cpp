@@ -96,6 +96,8 @@ bool remplir(Connexion& c, const QString& langue, QString* erreur) {
         v.ventes = 120;
         v.codesAffaires = 20;
         DonneesBench::remplirVolumes(c, v);
+        // Machines with their plans and loaded slots: floors, columns, and from the 13th, lockers.
+        DonneesBench::remplirMachines(c, 13);
         // Stock received: one delivery of each of the first articles, a week apart, newest first in the
         // window.
         const QStringList commentaires =

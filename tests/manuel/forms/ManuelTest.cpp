@@ -134,7 +134,7 @@ TEST_F(ManuelTest, EachPictureIsOfTheWindowItsButtonOpensInTheManualsLanguageAnd
             {QStringLiteral("CmdReport-CommandDate"), QStringLiteral("Calendrier")},
             {QStringLiteral("CmdReport-CmdValeurStock"), QStringLiteral("FenCrystalRep")},
             {QStringLiteral("CmdMachines-DataGrid1.1"), QStringLiteral("FrmConfigMachine")},
-            {QStringLiteral("CmdMachines-DataGrid1.3"), QStringLiteral("FrmConfigMachineCasier")}};
+            {QStringLiteral("CmdMachines-DataGrid1.13"), QStringLiteral("FrmConfigMachineCasier")}};
         for (auto i = sousFenetres.begin(); i != sousFenetres.end(); ++i)
             EXPECT_TRUE(noms.contains(i.key())) << i.key().toStdString();
         for (const PhotosManuel::Photo& p : faites) {
