@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -130,15 +131,22 @@ void fermer(QWidget* w) {
 }
 
 // One step of a picture's name: a button clicked ("CmdStock"), a list's line double-clicked ("DataGrid1.3":
-// its third line), or the button at the end of a list's cell clicked ("DBGrid1.1.10": line 1, column 10).
+// its third line), the button at the end of a list's cell clicked ("DBGrid1.1.10": line 1, column 10), or
+// a text typed into a box ("TextNom=Gaillard").
 struct Etape {
     QString nom;
     int ligne = 0;
     int colonne = 0;
+    QString saisie;
 
     static Etape lire(const QString& texte) {
-        const QStringList parties = texte.split(u'.');
         Etape e;
+        if (const qsizetype egal = texte.indexOf(u'='); egal > 0) {
+            e.nom = texte.left(egal);
+            e.saisie = texte.mid(egal + 1);
+            return e;
+        }
+        const QStringList parties = texte.split(u'.');
         e.nom = parties.value(0);
         e.ligne = parties.value(1).toInt();
         e.colonne = parties.value(2).toInt();
@@ -147,6 +155,12 @@ struct Etape {
 
     // The control in `fenetre`, when it is shown and can be used (a list, with that line).
     QWidget* controle(QWidget* fenetre) const {
+        if (!saisie.isEmpty()) {
+            for (auto* boite : fenetre->findChildren<QLineEdit*>(nom))
+                if (boite->isVisible() && boite->isEnabled() && !boite->isReadOnly())
+                    return boite;
+            return nullptr;
+        }
         if (ligne > 0) {
             for (auto* vue : fenetre->findChildren<QAbstractItemView*>(nom))
                 if (vue->isVisible() && vue->isEnabled() && vue->model() &&
@@ -161,6 +175,11 @@ struct Etape {
     }
 
     void actionner(QWidget* controle) const {
+        if (auto* boite = qobject_cast<QLineEdit*>(controle)) {
+            boite->setFocus();
+            QTest::keyClicks(boite, saisie);
+            return;
+        }
         auto* vue = qobject_cast<QAbstractItemView*>(controle);
         if (!vue) {
             QTest::mouseClick(controle, Qt::LeftButton);
@@ -191,6 +210,8 @@ struct Etape {
     QString texte(QWidget* controle) const {
         if (auto* bouton = qobject_cast<QAbstractButton*>(controle))
             return bouton->text().trimmed();
+        if (!saisie.isEmpty())
+            return saisie;
         return colonne > 0 ? QStringLiteral("line %1, column %2").arg(ligne).arg(colonne)
                            : QStringLiteral("line %1").arg(ligne);
     }
@@ -200,7 +221,7 @@ struct Etape {
 
 QStringList nomsDemandes(const QString& markdown) {
     static const QRegularExpression photo(
-        QStringLiteral(R"(\]\(\s*shots/([A-Za-z0-9_][A-Za-z0-9_.-]*)\.png\s*\))"));
+        QStringLiteral(R"(\]\(\s*shots/([A-Za-z0-9_][A-Za-z0-9_.=-]*)\.png\s*\))"));
     QStringList noms;
     for (auto m = photo.globalMatch(markdown); m.hasNext();) {
         const QString nom = m.next().captured(1);
@@ -275,8 +296,10 @@ bool photographier(const QString& langue, const QStringList& noms, const QString
         if (!controle) {
             ok = echec(QStringLiteral("%1: no %2 shown and enabled in %3")
                            .arg(nom,
-                                etape.ligne ? QStringLiteral("list ") + etape.nom
-                                            : QStringLiteral("button ") + etape.nom,
+                                (!etape.saisie.isEmpty() ? QStringLiteral("box ")
+                                 : etape.ligne           ? QStringLiteral("list ")
+                                                         : QStringLiteral("button ")) +
+                                    etape.nom,
                                 menu ? QStringLiteral("the main menu") : dans->objectName()));
             return;
         }

@@ -11,7 +11,7 @@
 // further, step by step, through the windows' own controls: "CmdStock-OptionFiche" clicks the button
 // OptionFiche of the window CmdStock opened and grabs what it shows; "CmdMachines-DataGrid1.3"
 // double-clicks the third line of its list DataGrid1; "CmdEmplacement-DBGrid1.1.10" clicks the button at the
-// end of the cell of line 1, column 10.
+// end of the cell of line 1, column 10; "CmdComptoir-TextNom=Gaillard" types "Gaillard" into the box TextNom.
 namespace PhotosManuel {
 
 // The main window's own picture.

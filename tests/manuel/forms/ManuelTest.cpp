@@ -130,6 +130,7 @@ TEST_F(ManuelTest, EachPictureIsOfTheWindowItsButtonOpensInTheManualsLanguageAnd
             {QStringLiteral("CmdEmplacement-DBGrid1.1.10"), QStringLiteral("FrmUtilisateur")},
             {QStringLiteral("CmdProfile-DataGrid1.2"), QStringLiteral("FenQuota")},
             {QStringLiteral("CmdVente-CheckRetour"), QStringLiteral("FrmVente")},
+            {QStringLiteral("CmdComptoir-TextNom=Gaillard-CommandButton1"), QStringLiteral("FenComptoir")},
             {QStringLiteral("CmdStock-OptionFiche"), QStringLiteral("FrmStock")},
             {QStringLiteral("CmdReport-CommandDate"), QStringLiteral("Calendrier")},
             {QStringLiteral("CmdReport-CmdValeurStock"), QStringLiteral("FenCrystalRep")},
@@ -174,11 +175,11 @@ TEST_F(ManuelTest, EachPictureIsOfTheWindowItsButtonOpensInTheManualsLanguageAnd
                                              photos.path(), nullptr, &erreur));
     EXPECT_TRUE(erreur.startsWith(QStringLiteral("CmdVente"))) << erreur.toStdString();
     reinitialiserEtatGlobal();
-    // A step inside a window: a control it does not have, a list line it does not have, a click that
-    // changes nothing (the list is shown already).
+    // A step inside a window: a control, a list line or a box it does not have, a click that changes
+    // nothing (the list is shown already).
     for (const QString& nom :
          {QStringLiteral("CmdStock-OptionAucune"), QStringLiteral("CmdMachines-DataGrid1.999"),
-          QStringLiteral("CmdStock-OptionTableau")}) {
+          QStringLiteral("CmdComptoir-TextAucun=Gaillard"), QStringLiteral("CmdStock-OptionTableau")}) {
         SCOPED_TRACE(nom.toStdString());
         definirCheminVerrou(verrou.filePath(nom + QStringLiteral(".lock")));
         EXPECT_FALSE(
