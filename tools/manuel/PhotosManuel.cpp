@@ -221,7 +221,7 @@ struct Etape {
 
 QStringList nomsDemandes(const QString& markdown) {
     static const QRegularExpression photo(
-        QStringLiteral(R"(\]\(\s*shots/([A-Za-z0-9_][A-Za-z0-9_.=-]*)\.png\s*\))"));
+        QStringLiteral(R"(\]\(\s*shots/([A-Za-z0-9_][A-Za-z0-9_.=-]*)\.png(?:#[0-9,]+)?\s*\))"));
     QStringList noms;
     for (auto m = photo.globalMatch(markdown); m.hasNext();) {
         const QString nom = m.next().captured(1);
