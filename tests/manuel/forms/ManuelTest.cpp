@@ -378,7 +378,7 @@ TEST(ManuelPdf, NoLineIsPrintedOnTwoPagesAndNoTableRowIsSplit) {
             << "row " << r;
 }
 
-TEST(ManuelPdf, ThePicturesOfTheWindowsAreStoredLossless) {
+TEST(ManuelPdf, ThePicturesOfTheWindowsAreStoredLosslessAndAPartShownIsThatPart) {
     for (const QString& langue : {QStringLiteral("FR"), QStringLiteral("NL")}) {
         const QString liste = QString::fromUtf8(OutilsProcessus::lancer(
             QStringLiteral("pdfimages"), {QStringLiteral("-list"), manuelConstruit(langue)}));
@@ -387,6 +387,31 @@ TEST(ManuelPdf, ThePicturesOfTheWindowsAreStoredLossless) {
         for (const QString& l : lignes)
             EXPECT_EQ(l.simplified().section(u' ', 8, 8), QStringLiteral("image")) << l.toStdString();
     }
+
+    // A part of a window's picture: its pixels only; a part beyond the picture stops the making.
+    QTemporaryDir d;
+    QImage fenetre(300, 200, QImage::Format_RGB32);
+    fenetre.fill(Qt::white);
+    ASSERT_TRUE(fenetre.save(d.filePath(QStringLiteral("F.png"))));
+    const QString pdf = d.filePath(QStringLiteral("parties.pdf"));
+    QString erreur;
+    ASSERT_TRUE(LivreManuel::ecrire(
+        {{QStringLiteral("essai.md"), QStringLiteral("# Essai\n\n![La liste](shots/F.png#100,50,120,80)\n")}},
+        d.path(), LivreManuel::textes(QStringLiteral("FR")), pdf, nullptr, &erreur))
+        << erreur.toStdString();
+    const QStringList images = QString::fromUtf8(OutilsProcessus::lancer(QStringLiteral("pdfimages"),
+                                                                         {QStringLiteral("-list"), pdf}))
+                                   .split(u'\n', Qt::SkipEmptyParts)
+                                   .mid(2);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].simplified().section(u' ', 3, 4), QStringLiteral("120 80"))
+        << images[0].toStdString();
+    EXPECT_FALSE(LivreManuel::ecrire(
+        {{QStringLiteral("essai.md"), QStringLiteral("# Essai\n\n![La liste](shots/F.png#250,0,100,100)\n")}},
+        d.path(), LivreManuel::textes(QStringLiteral("FR")), d.filePath(QStringLiteral("hors.pdf")), nullptr,
+        &erreur));
+    EXPECT_TRUE(erreur.contains(QStringLiteral("shots/F.png#250,0,100,100"))) << erreur.toStdString();
+    EXPECT_FALSE(QFile::exists(d.filePath(QStringLiteral("hors.pdf"))));
 }
 
 TEST(ManuelPdf, BookmarksGiveEveryChapterAndSectionAndTheContentsLeadToTheirPages) {
