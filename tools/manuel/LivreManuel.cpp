@@ -229,14 +229,28 @@ bool poserPhotos(QTextDocument& doc, const QString& dossierPhotos, const QString
     const qreal hauteurMax = px96(HauteurPage - MargeHaut - MargeBas) * PartPageMaxPhoto;
     // From the last, so that an inserted caption moves no position still to come.
     for (auto it = photos.rbegin(); it != photos.rend(); ++it) {
+        // "NAME.png#x,y,w,h": that part of the picture (its pixels, title bar included), for a big window
+        // shown in parts that can be read.
         const QString nom = it->format.name();
-        const QString chemin = nom.startsWith(QLatin1String("shots/"))
-                                   ? QDir(dossierPhotos).filePath(nom.mid(6))
-                                   : QFileInfo(fichier).dir().filePath(nom);
-        const QImage image(chemin);
+        const QString nomFichier = nom.section(u'#', 0, 0);
+        const QString chemin = nomFichier.startsWith(QLatin1String("shots/"))
+                                   ? QDir(dossierPhotos).filePath(nomFichier.mid(6))
+                                   : QFileInfo(fichier).dir().filePath(nomFichier);
+        QImage image(chemin);
         if (image.isNull())
             return poserErreur(erreur,
                                QStringLiteral("%1: picture %2 not found (%3)").arg(fichier, nom, chemin));
+        if (nom.contains(u'#')) {
+            const QStringList n = nom.section(u'#', 1).split(u',');
+            const QRect partie =
+                n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
+            if (partie.isEmpty() || !image.rect().contains(partie))
+                return poserErreur(erreur, QStringLiteral("%1: picture %2: the part is not within its %3x%4")
+                                               .arg(fichier, nom)
+                                               .arg(image.width())
+                                               .arg(image.height()));
+            image = image.copy(partie);
+        }
         doc.addResource(QTextDocument::ImageResource, QUrl(nom), image);
         QSizeF taille = QSizeF(image.size()) * (96 / ResolutionPhotos);
         taille.scale(taille.boundedTo(QSizeF(largeurMax, hauteurMax)), Qt::KeepAspectRatio);

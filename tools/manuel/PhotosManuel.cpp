@@ -10,9 +10,12 @@
 #include "common/ServiceDialogue.h"
 #include "common/ServiceSession.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -127,10 +130,98 @@ void fermer(QWidget* w) {
         w->hide();
 }
 
+// One step of a picture's name: a button clicked ("CmdStock"), a list's line double-clicked ("DataGrid1.3":
+// its third line), the button at the end of a list's cell clicked ("DBGrid1.1.10": line 1, column 10), or
+// a text typed into a box ("TextNom=Gaillard").
+struct Etape {
+    QString nom;
+    int ligne = 0;
+    int colonne = 0;
+    QString saisie;
+
+    static Etape lire(const QString& texte) {
+        Etape e;
+        if (const qsizetype egal = texte.indexOf(u'='); egal > 0) {
+            e.nom = texte.left(egal);
+            e.saisie = texte.mid(egal + 1);
+            return e;
+        }
+        const QStringList parties = texte.split(u'.');
+        e.nom = parties.value(0);
+        e.ligne = parties.value(1).toInt();
+        e.colonne = parties.value(2).toInt();
+        return e;
+    }
+
+    // The control in `fenetre`, when it is shown and can be used (a list, with that line).
+    QWidget* controle(QWidget* fenetre) const {
+        if (!saisie.isEmpty()) {
+            for (auto* boite : fenetre->findChildren<QLineEdit*>(nom))
+                if (boite->isVisible() && boite->isEnabled() && !boite->isReadOnly())
+                    return boite;
+            return nullptr;
+        }
+        if (ligne > 0) {
+            for (auto* vue : fenetre->findChildren<QAbstractItemView*>(nom))
+                if (vue->isVisible() && vue->isEnabled() && vue->model() &&
+                    vue->model()->rowCount() >= ligne && vue->model()->columnCount() >= colonne)
+                    return vue;
+            return nullptr;
+        }
+        for (auto* bouton : fenetre->findChildren<QAbstractButton*>(nom))
+            if (bouton->isVisible() && bouton->isEnabled())
+                return bouton;
+        return nullptr;
+    }
+
+    void actionner(QWidget* controle) const {
+        if (auto* boite = qobject_cast<QLineEdit*>(controle)) {
+            boite->setFocus();
+            QTest::keyClicks(boite, saisie);
+            return;
+        }
+        auto* vue = qobject_cast<QAbstractItemView*>(controle);
+        if (!vue) {
+            QTest::mouseClick(controle, Qt::LeftButton);
+            return;
+        }
+        if (colonne > 0) {
+            const QModelIndex index = vue->model()->index(ligne - 1, colonne - 1);
+            vue->setCurrentIndex(index);
+            vue->scrollTo(index);
+            const QRect r = vue->visualRect(index);
+            QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
+            return;
+        }
+        // The first column shown on that line.
+        for (int colonne = 0; colonne < vue->model()->columnCount(); ++colonne) {
+            const QModelIndex index = vue->model()->index(ligne - 1, colonne);
+            vue->scrollTo(index);
+            const QRect r = vue->visualRect(index);
+            if (r.isEmpty())
+                continue;
+            vue->setCurrentIndex(index);
+            QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, r.center());
+            QTest::mouseDClick(vue->viewport(), Qt::LeftButton, {}, r.center());
+            return;
+        }
+    }
+
+    QString texte(QWidget* controle) const {
+        if (auto* bouton = qobject_cast<QAbstractButton*>(controle))
+            return bouton->text().trimmed();
+        if (!saisie.isEmpty())
+            return saisie;
+        return colonne > 0 ? QStringLiteral("line %1, column %2").arg(ligne).arg(colonne)
+                           : QStringLiteral("line %1").arg(ligne);
+    }
+};
+
 } // namespace
 
 QStringList nomsDemandes(const QString& markdown) {
-    static const QRegularExpression photo(QStringLiteral(R"(\]\(\s*shots/([A-Za-z0-9_]+)\.png\s*\))"));
+    static const QRegularExpression photo(
+        QStringLiteral(R"(\]\(\s*shots/([A-Za-z0-9_][A-Za-z0-9_.=-]*)\.png(?:#[0-9,]+)?\s*\))"));
     QStringList noms;
     for (auto m = photo.globalMatch(markdown); m.hasNext();) {
         const QString nom = m.next().captured(1);
@@ -151,6 +242,9 @@ bool photographier(const QString& langue, const QStringList& noms, const QString
         return echec(QStringLiteral("cannot create %1").arg(dossier));
     DialoguesManuel dialogues;
     SessionManuel session;
+    // A steady text cursor: a window that shows nothing new grabs the same, whatever the time.
+    const int clignotement = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
 
     const QString ini =
         FnWendrox::CheminDansDossier(FnWendrox::CheminApplication(), QStringLiteral("automat.ini"));
@@ -165,7 +259,8 @@ bool photographier(const QString& langue, const QStringList& noms, const QString
     else
         attendreAffichage(&principale);
 
-    const auto garder = [&](const QString& nom, QWidget* fenetre) {
+    QString nom;
+    const auto garder = [&](QWidget* fenetre) {
         Photo p;
         p.nom = nom;
         p.fenetre = fenetre->objectName();
@@ -179,42 +274,64 @@ bool photographier(const QString& langue, const QStringList& noms, const QString
         if (photos)
             photos->append(p);
     };
+    const auto messages = [&] {
+        return dialogues.messages.isEmpty()
+                   ? QString()
+                   : QStringLiteral("; message: ") + dialogues.messages.join(QStringLiteral(" / "));
+    };
 
-    for (const QString& nom : noms) {
-        if (!ok)
-            break;
-        if (nom == NomPrincipale) {
-            garder(nom, &principale);
-            continue;
-        }
-        auto* bouton = principale.findChild<QPushButton*>(nom);
-        if (!bouton || !bouton->isVisible() || !bouton->isEnabled()) {
-            ok = echec(QStringLiteral("%1: no such button shown and enabled in the main menu").arg(nom));
-            break;
+    // Works the control of the first step in `dans`, then the next steps in the window it opened; the
+    // window of the last step is grabbed. Every window opened is closed again.
+    std::function<void(QWidget*, QStringList)> suivre;
+    const auto aboutir = [&](QWidget* fenetre, const QStringList& reste) {
+        if (reste.isEmpty())
+            garder(fenetre);
+        else
+            suivre(fenetre, reste);
+    };
+    suivre = [&](QWidget* dans, QStringList etapes) {
+        const Etape etape = Etape::lire(etapes.takeFirst());
+        const bool menu = dans == &principale;
+        QWidget* controle = etape.controle(dans);
+        if (!controle) {
+            ok = echec(QStringLiteral("%1: no %2 shown and enabled in %3")
+                           .arg(nom,
+                                (!etape.saisie.isEmpty() ? QStringLiteral("box ")
+                                 : etape.ligne           ? QStringLiteral("list ")
+                                                         : QStringLiteral("button ")) +
+                                    etape.nom,
+                                menu ? QStringLiteral("the main menu") : dans->objectName()));
+            return;
         }
         dialogues.messages.clear();
         const QSet<QWidget*> avant = fenetresVisibles();
-        const QSet<QWidget*> panneauxAvant = panneauxVisibles(&principale);
-        bool photographiee = false;
+        const QSet<QWidget*> panneauxAvant = panneauxVisibles(dans);
+        // The window as it was, with the mouse already over a button (a button under the mouse is drawn
+        // otherwise).
+        if (qobject_cast<QAbstractButton*>(controle))
+            QTest::mouseMove(controle);
+        const QImage vueAvant = menu ? QImage() : dans->grab().toImage();
+        bool vue = false;
         // A modal window is grabbed while it is shown; any other modal window it opens is closed.
+        const std::function<void(QWidget*)> precedent = session.surModal;
         session.surModal = [&](QWidget* w) {
-            if (photographiee) {
+            if (vue) {
                 fermer(w);
                 return;
             }
-            photographiee = true;
+            vue = true;
             QPointer<QWidget> garde(w);
             w->show();
             attendreAffichage(w);
-            garder(nom, w);
+            aboutir(w, etapes);
             fermer(garde);
         };
-        QTest::mouseClick(bouton, Qt::LeftButton);
-        session.surModal = nullptr;
-        if (photographiee)
-            continue;
+        etape.actionner(controle);
+        session.surModal = precedent;
+        if (vue || !ok)
+            return;
         // A modeless window: the button's form, or a new window.
-        QWidget* ouverte = RegistreMenu::global().instanceExistante(nom);
+        QWidget* ouverte = menu ? RegistreMenu::global().instanceExistante(etape.nom) : nullptr;
         if (!ouverte || !ouverte->isVisible()) {
             ouverte = nullptr;
             const QSet<QWidget*> nouvelles = fenetresVisibles() - avant;
@@ -223,27 +340,42 @@ bool photographier(const QString& langue, const QStringList& noms, const QString
         }
         if (ouverte) {
             attendreAffichage(ouverte);
-            garder(nom, ouverte);
+            aboutir(ouverte, etapes);
             fermer(ouverte);
-            continue;
+            return;
         }
-        // A panel of the main window itself.
-        const QSet<QWidget*> panneaux = panneauxVisibles(&principale) - panneauxAvant;
+        // A panel of the window itself.
+        const QSet<QWidget*> panneaux = panneauxVisibles(dans) - panneauxAvant;
         if (!panneaux.isEmpty()) {
             QTest::qWait(50);
-            garder(nom, &principale);
+            aboutir(dans, etapes);
             for (QWidget* p : panneaux)
                 p->hide();
-            continue;
+            return;
+        }
+        // Another view of the same window: it must show something else, and have said nothing.
+        if (!menu && dialogues.messages.isEmpty()) {
+            QTest::qWait(50);
+            if (dans->grab().toImage() != vueAvant) {
+                aboutir(dans, etapes);
+                return;
+            }
         }
         ok = echec(
-            QStringLiteral("%1 (\"%2\"): no window opened%3")
-                .arg(nom, bouton->text().trimmed(),
-                     dialogues.messages.isEmpty()
-                         ? QString()
-                         : QStringLiteral("; message: ") + dialogues.messages.join(QStringLiteral(" / "))));
+            QStringLiteral("%1 (\"%2\"): no window opened%3").arg(nom, etape.texte(controle), messages()));
+    };
+
+    for (const QString& demande : noms) {
+        if (!ok)
+            break;
+        nom = demande;
+        if (nom == NomPrincipale)
+            garder(&principale);
+        else
+            suivre(&principale, nom.split(u'-'));
     }
 
+    QApplication::setCursorFlashTime(clignotement);
     // The run ends as when the user leaves.
     if (principale.estCharge())
         principale.Unload();

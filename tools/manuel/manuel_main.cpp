@@ -1,10 +1,11 @@
 #include "app/InstallationDossier.h"
 #include "app/forms/Main.h"
-#include "bench/DonneesBench.h"
+#include "common/IniFile.h"
 #include "common/MODTranslate.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "manuel/CitationsManuel.h"
+#include "manuel/ExempleManuel.h"
 #include "manuel/LivreManuel.h"
 #include "manuel/PhotosManuel.h"
 #include "support/EcransDeTest.h"
@@ -19,9 +20,8 @@
 
 namespace {
 
-// A program folder of its own, with a small database: a few dozen employees, articles and withdrawals. The
-// company is one whose menu has the job-code list, so that every button of the menu may be shown.
-bool preparerDossier(const QTemporaryDir& dir, QString* erreur) {
+// A program folder of its own, with the manual's sample data in its language.
+bool preparerDossier(const QTemporaryDir& dir, const QString& langue, QString* erreur) {
     if (!installerDossierProgramme(dir.path(), dossierRessources(QStringLiteral(DORVANE_RESOURCES_DIR)),
                                    erreur) ||
         !creerBasesDossierProgramme(dir.path(), erreur))
@@ -29,19 +29,12 @@ bool preparerDossier(const QTemporaryDir& dir, QString* erreur) {
     ParametresConnexion p;
     p.base = QStringLiteral("VEZ");
     p.dossier = dir.path() + QLatin1Char('/');
+    // An installation that takes articles back, so that the journal shows its returns.
+    IniFile::ecrire(QDir(dir.path()).filePath(QStringLiteral("automat.ini")), QStringLiteral("Machine"),
+                    QStringLiteral("AvecRetour"), QStringLiteral("OUI"));
     Connexion c;
     c.ouvrir(p);
-    DonneesBench::Volumes v;
-    v.salaries = 40;
-    v.articles = 30;
-    v.ventes = 120;
-    v.codesAffaires = 20;
-    DonneesBench::remplirVolumes(c, v);
-    c.executer(
-        QStringLiteral("UPDATE InfoSociete SET NOM = ?, Adresse = ?, CodePostal = ?, Ville = ?, Tel = ?"),
-        {QStringLiteral("KESTAVON ATELIERS DU RHÔNE"), QStringLiteral("12 rue de l'Industrie"),
-         QStringLiteral("69007"), QStringLiteral("Lyon"), QStringLiteral("04 72 00 00 00")});
-    return true;
+    return ExempleManuel::remplir(c, langue, erreur);
 }
 
 } // namespace
@@ -110,7 +103,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dossier;
     QTemporaryDir verrou;
-    if (!dossier.isValid() || !verrou.isValid() || !preparerDossier(dossier, &erreur)) {
+    if (!dossier.isValid() || !verrou.isValid() || !preparerDossier(dossier, langue, &erreur)) {
         err << "dorvane-manuel: program folder: " << erreur << '\n';
         return 1;
     }

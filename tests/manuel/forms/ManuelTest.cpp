@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "common/MODTranslate.h"
 #include "manuel/CitationsManuel.h"
+#include "manuel/ExempleManuel.h"
 #include "manuel/LivreManuel.h"
 #include "manuel/PhotosManuel.h"
 #include "support/OutilsProcessus.h"
@@ -108,8 +109,15 @@ TEST_F(ManuelTest, EachPictureIsOfTheWindowItsButtonOpensInTheManualsLanguageAnd
         RegistreMenu::global().vider();
         enregistrerFormesMenu(RegistreMenu::global());
         definirCheminVerrou(verrou.filePath(langue + QStringLiteral(".lock")));
-        // The customer whose menu has the job-code list.
-        executer(QStringLiteral("UPDATE InfoSociete SET NOM = 'KESTAVON'"));
+        // The manual's own sample data, on the folder's fresh database, of an installation that takes
+        // articles back.
+        dossier->ecrireIni(QStringLiteral("Machine"), QStringLiteral("AvecRetour"), QStringLiteral("OUI"));
+        if (langue == QLatin1String("FR")) {
+            Connexion c;
+            c.ouvrir(parametresBase());
+            QString erreur;
+            ASSERT_TRUE(ExempleManuel::remplir(c, langue, &erreur)) << erreur.toStdString();
+        }
         QTemporaryDir photos;
         QList<PhotosManuel::Photo> faites;
         QString erreur;
@@ -117,10 +125,25 @@ TEST_F(ManuelTest, EachPictureIsOfTheWindowItsButtonOpensInTheManualsLanguageAnd
             << erreur.toStdString();
         ASSERT_EQ(faites.size(), QSet<QString>(noms.begin(), noms.end()).size());
         const auto lng = IniFile::lire(dossier->fichier(MODTranslate::NomFichierLangue(langue)));
+        // The windows reached through a window's own controls.
+        const QHash<QString, QString> sousFenetres = {
+            {QStringLiteral("CmdEmplacement-DBGrid1.1.10"), QStringLiteral("FrmUtilisateur")},
+            {QStringLiteral("CmdProfile-DataGrid1.2"), QStringLiteral("FenQuota")},
+            {QStringLiteral("CmdVente-CheckRetour"), QStringLiteral("FrmVente")},
+            {QStringLiteral("CmdComptoir-TextNom=Gaillard-CommandButton1"), QStringLiteral("FenComptoir")},
+            {QStringLiteral("CmdStock-OptionFiche"), QStringLiteral("FrmStock")},
+            {QStringLiteral("CmdReport-CommandDate"), QStringLiteral("Calendrier")},
+            {QStringLiteral("CmdReport-CmdValeurStock"), QStringLiteral("FenCrystalRep")},
+            {QStringLiteral("CmdMachines-DataGrid1.1"), QStringLiteral("FrmConfigMachine")},
+            {QStringLiteral("CmdMachines-DataGrid1.13"), QStringLiteral("FrmConfigMachineCasier")}};
+        for (auto i = sousFenetres.begin(); i != sousFenetres.end(); ++i)
+            EXPECT_TRUE(noms.contains(i.key())) << i.key().toStdString();
         for (const PhotosManuel::Photo& p : faites) {
             SCOPED_TRACE(p.nom.toStdString());
             QString fenetre = QStringLiteral("FrmPrincipal");
-            if (QWidget* f = RegistreMenu::global().instanceExistante(p.nom))
+            if (p.nom.contains(u'-'))
+                fenetre = sousFenetres.value(p.nom);
+            else if (QWidget* f = RegistreMenu::global().instanceExistante(p.nom))
                 fenetre = f->objectName();
             else if (p.nom == QLatin1String("CmdApropos"))
                 fenetre = QStringLiteral("frmAbout");
@@ -152,6 +175,19 @@ TEST_F(ManuelTest, EachPictureIsOfTheWindowItsButtonOpensInTheManualsLanguageAnd
                                              photos.path(), nullptr, &erreur));
     EXPECT_TRUE(erreur.startsWith(QStringLiteral("CmdVente"))) << erreur.toStdString();
     reinitialiserEtatGlobal();
+    // A step inside a window: a control, a list line or a box it does not have, a click that changes
+    // nothing (the list is shown already).
+    for (const QString& nom :
+         {QStringLiteral("CmdStock-OptionAucune"), QStringLiteral("CmdMachines-DataGrid1.999"),
+          QStringLiteral("CmdComptoir-TextAucun=Gaillard"), QStringLiteral("CmdStock-OptionTableau")}) {
+        SCOPED_TRACE(nom.toStdString());
+        definirCheminVerrou(verrou.filePath(nom + QStringLiteral(".lock")));
+        EXPECT_FALSE(
+            PhotosManuel::photographier(QStringLiteral("FR"), {nom}, photos.path(), nullptr, &erreur));
+        EXPECT_TRUE(erreur.startsWith(nom)) << erreur.toStdString();
+        EXPECT_FALSE(QFile::exists(QDir(photos.path()).filePath(nom + QStringLiteral(".png"))));
+        reinitialiserEtatGlobal();
+    }
     definirCheminVerrou(verrou.filePath(QStringLiteral("fin.lock")));
     RegistreMenu::global().retirer(QStringLiteral("CmdVente"));
     EXPECT_FALSE(PhotosManuel::photographier(QStringLiteral("FR"), {QStringLiteral("CmdVente")},
@@ -342,7 +378,7 @@ TEST(ManuelPdf, NoLineIsPrintedOnTwoPagesAndNoTableRowIsSplit) {
             << "row " << r;
 }
 
-TEST(ManuelPdf, ThePicturesOfTheWindowsAreStoredLossless) {
+TEST(ManuelPdf, ThePicturesOfTheWindowsAreStoredLosslessAndAPartShownIsThatPart) {
     for (const QString& langue : {QStringLiteral("FR"), QStringLiteral("NL")}) {
         const QString liste = QString::fromUtf8(OutilsProcessus::lancer(
             QStringLiteral("pdfimages"), {QStringLiteral("-list"), manuelConstruit(langue)}));
@@ -351,6 +387,31 @@ TEST(ManuelPdf, ThePicturesOfTheWindowsAreStoredLossless) {
         for (const QString& l : lignes)
             EXPECT_EQ(l.simplified().section(u' ', 8, 8), QStringLiteral("image")) << l.toStdString();
     }
+
+    // A part of a window's picture: its pixels only; a part beyond the picture stops the making.
+    QTemporaryDir d;
+    QImage fenetre(300, 200, QImage::Format_RGB32);
+    fenetre.fill(Qt::white);
+    ASSERT_TRUE(fenetre.save(d.filePath(QStringLiteral("F.png"))));
+    const QString pdf = d.filePath(QStringLiteral("parties.pdf"));
+    QString erreur;
+    ASSERT_TRUE(LivreManuel::ecrire(
+        {{QStringLiteral("essai.md"), QStringLiteral("# Essai\n\n![La liste](shots/F.png#100,50,120,80)\n")}},
+        d.path(), LivreManuel::textes(QStringLiteral("FR")), pdf, nullptr, &erreur))
+        << erreur.toStdString();
+    const QStringList images = QString::fromUtf8(OutilsProcessus::lancer(QStringLiteral("pdfimages"),
+                                                                         {QStringLiteral("-list"), pdf}))
+                                   .split(u'\n', Qt::SkipEmptyParts)
+                                   .mid(2);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].simplified().section(u' ', 3, 4), QStringLiteral("120 80"))
+        << images[0].toStdString();
+    EXPECT_FALSE(LivreManuel::ecrire(
+        {{QStringLiteral("essai.md"), QStringLiteral("# Essai\n\n![La liste](shots/F.png#250,0,100,100)\n")}},
+        d.path(), LivreManuel::textes(QStringLiteral("FR")), d.filePath(QStringLiteral("hors.pdf")), nullptr,
+        &erreur));
+    EXPECT_TRUE(erreur.contains(QStringLiteral("shots/F.png#250,0,100,100"))) << erreur.toStdString();
+    EXPECT_FALSE(QFile::exists(d.filePath(QStringLiteral("hors.pdf"))));
 }
 
 TEST(ManuelPdf, BookmarksGiveEveryChapterAndSectionAndTheContentsLeadToTheirPages) {
