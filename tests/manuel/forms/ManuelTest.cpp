@@ -461,8 +461,9 @@ TEST(ManuelPdf, BookmarksGiveEveryChapterAndSectionAndTheContentsLeadToTheirPage
                 QRegularExpression(QStringLiteral("^## "), QRegularExpression::MultilineOption)
                     .globalMatch(chapitres[static_cast<int>(i)].markdown)
                     .hasNext());
-            if (sections)
+            if (sections) {
                 EXPECT_FALSE(haut[i].getKids().empty()) << titre.toStdString();
+            }
             for (QPDFOutlineObjectHelper s : haut[i].getKids())
                 EXPECT_GE(numero(s.getDest()), page) << s.getTitle();
         }
