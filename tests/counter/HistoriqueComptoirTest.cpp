@@ -1,10 +1,10 @@
 #include "BaseDeTest.h"
 
+#include "OutilsProcessus.h"
 #include "RetraitsDeTest.h"
 #include "common/ErreurExecution.h"
 #include "counter/HistoriqueComptoir.h"
 #include "db/Recordset.h"
-#include "OutilsProcessus.h"
 
 #include <QPdfWriter>
 #include <QRegularExpression>
