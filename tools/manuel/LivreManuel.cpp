@@ -408,7 +408,8 @@ void garderLignesDeTableauEntieres(QTextDocument& doc, qreal hauteurPage) {
         tableaux(doc.rootFrame(), liste);
         bool deplace = false;
         for (QTextTable* t : liste) {
-            for (int r = t->format().headerRowCount(); r < t->rows() && !deplace; ++r) {
+            // The pages of the first and the last line of row `r`.
+            const auto pagesDeLaLigne = [&](int r) {
                 int premiere = INT_MAX, derniere = INT_MIN;
                 for (int c = 0; c < t->columns(); ++c) {
                     const QTextTableCell cell = t->cellAt(r, c);
@@ -422,11 +423,27 @@ void garderLignesDeTableauEntieres(QTextDocument& doc, qreal hauteurPage) {
                         }
                     }
                 }
+                return std::pair(premiere, derniere);
+            };
+            const int entete = t->format().headerRowCount();
+            for (int r = entete; r < t->rows() && !deplace; ++r) {
+                const auto [premiere, derniere] = pagesDeLaLigne(r);
                 if (premiere == INT_MAX || premiere == derniere)
                     continue;
                 couperTableau(doc, t, r);
                 doc.markContentsDirty(0, doc.characterCount());
                 deplace = true;
+            }
+            // A table whose last row ends a page but whose frame runs on would leave the next page with
+            // nothing but a copy of its header: its last row goes there, under that header.
+            if (!deplace && t->rows() - entete > 1) {
+                const int derniere = pagesDeLaLigne(t->rows() - 1).second;
+                const QRectF cadre = doc.documentLayout()->frameBoundingRect(t);
+                if (derniere != INT_MIN && page(cadre.bottom() - 1) > derniere) {
+                    couperTableau(doc, t, t->rows() - 1);
+                    doc.markContentsDirty(0, doc.characterCount());
+                    deplace = true;
+                }
             }
             if (deplace)
                 break;

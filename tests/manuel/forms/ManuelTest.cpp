@@ -440,7 +440,18 @@ TEST(ManuelPdf, BookmarksGiveEveryChapterAndSectionAndTheContentsLeadToTheirPage
         EXPECT_EQ(QString::fromStdString(haut.back().getTitle()), index);
         const int pageIndex = numero(haut.back().getDest());
         ASSERT_EQ(pageIndex, static_cast<int>(pages.size()));
-        const QString texteIndex = pagesPdf(manuelConstruit(langue)).at(pageIndex - 1).join(u' ');
+        const QList<QStringList> textesPages = pagesPdf(manuelConstruit(langue));
+        const QString texteIndex = textesPages.at(pageIndex - 1).join(u' ');
+        // No page holds nothing but its running header and its number (a table's frame run over a break
+        // left one with an empty copy of the table's header).
+        for (int i = 1; i < textesPages.size(); ++i) {
+            const auto corps =
+                std::count_if(textesPages[i].begin(), textesPages[i].end(), [&](const QString& l) {
+                    return !l.isEmpty() && !l.startsWith(LivreManuel::textes(langue).titre) &&
+                           l != QString::number(i + 1);
+                });
+            EXPECT_GT(corps, 0) << langue.toStdString() << ": page " << i + 1 << " is empty";
+        }
         const QStringList termes = LivreManuel::lireIndex(dossierChapitres(langue));
         ASSERT_GE(termes.size(), 10);
         for (const QString& t : termes)
