@@ -375,6 +375,13 @@ void Connexion::avantEnvoi() {
         reconnecter();
 }
 
+ErreurExecution Connexion::echecInstruction(const QString& texte, const QString& sql, qsizetype valeurs) {
+    return ErreurExecution(ErreurExecution::ErreurBase,
+                           texte.trimmed() + QStringLiteral(" [") + sql + QStringLiteral("] (") +
+                               QString::number(valeurs) + QStringLiteral(" valeurs)"),
+                           QStringLiteral("Connexion"));
+}
+
 bool Connexion::repriseApresPerte(const QString& sql, bool envoyee, int essai) {
     // A write refused by the socket fails the statement before libpq has read the end of the stream that
     // tells it the session is over: read it now.
@@ -474,12 +481,7 @@ QSqlQuery Connexion::lancer(const QString& sql, const QVariantList& valeurs, boo
             return q;
         if (repriseApresPerte(sql, true, essai))
             continue;
-        // The statement, never the values: the text reaches message boxes and the error log, and the values
-        // can be passwords or personal data.
-        throw ErreurExecution(ErreurExecution::ErreurBase,
-                              texteErreur(q) + QStringLiteral(" [") + sql + QStringLiteral("] (") +
-                                  QString::number(valeurs.size()) + QStringLiteral(" valeurs)"),
-                              QStringLiteral("Connexion"));
+        throw echecInstruction(texteErreur(q), sql, valeurs.size());
     }
 }
 
@@ -736,12 +738,7 @@ QSqlQuery& InstructionPreparee::executer(const QVariantList& valeurs) {
         g.aPreparer = true;
         if (c.repriseApresPerte(g.sql, true, essai))
             continue;
-        // The statement, never the values, as Connexion::executer.
-        throw ErreurExecution(ErreurExecution::ErreurBase,
-                              Connexion::texteErreur(q) + QStringLiteral(" [") + g.sql +
-                                  QStringLiteral("] (") + QString::number(valeurs.size()) +
-                                  QStringLiteral(" valeurs)"),
-                              QStringLiteral("Connexion"));
+        throw Connexion::echecInstruction(Connexion::texteErreur(q), g.sql, valeurs.size());
     }
     g.valeurs = valeurs.size();
     return *g.requete;

@@ -132,6 +132,10 @@ public:
 private:
     friend class InstructionPreparee;
     friend class LectureEnFlux;
+    friend class InsertionParLots;
+    // A statement's failure: the engine's text and the statement, never the values, which can be
+    // passwords or personal data (the text reaches message boxes and the error log).
+    static ErreurExecution echecInstruction(const QString& texte, const QString& sql, qsizetype valeurs);
     struct Gardee;
     QSqlQuery lancer(const QString& sql, const QVariantList& valeurs, bool enFlux);
     // Before anything else goes to the server: the streamed read still open on the connection, if any,

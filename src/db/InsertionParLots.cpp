@@ -61,14 +61,6 @@ bool natifs(const QVariantList& valeurs, qsizetype n) {
     return true;
 }
 
-// The statement, never the values, as the layer words its failures.
-ErreurExecution echec(const QString& texte, const QString& sql, qsizetype valeurs) {
-    return ErreurExecution(ErreurExecution::ErreurBase,
-                           texte.trimmed() + QStringLiteral(" [") + sql + QStringLiteral("] (") +
-                               QString::number(valeurs) + QStringLiteral(" valeurs)"),
-                           QStringLiteral("Connexion"));
-}
-
 } // namespace
 
 // The SQLite statements prepared on the handle, one per size of lot, finalized with the object.
@@ -177,7 +169,7 @@ bool InsertionParLots::ecrireSQLite(qsizetype lignes, qsizetype n) {
             sqlite3_finalize(instruction);
             instruction = nullptr;
             natif.instructions.erase(lignes);
-            throw echec(erreur, QString::fromUtf8(sql), n);
+            throw Connexion::echecInstruction(erreur, QString::fromUtf8(sql), n);
         }
     }
     int rc = SQLITE_OK;
@@ -221,7 +213,7 @@ bool InsertionParLots::ecrireSQLite(qsizetype lignes, qsizetype n) {
     sqlite3_reset(instruction);
     sqlite3_clear_bindings(instruction);
     if (rc != SQLITE_OK)
-        throw echec(erreur, QString::fromUtf8(sqlite3_sql(instruction)), n);
+        throw Connexion::echecInstruction(erreur, QString::fromUtf8(sqlite3_sql(instruction)), n);
     return true;
 }
 
@@ -288,12 +280,10 @@ bool InsertionParLots::ecrirePostgreSQL(qsizetype lignes, qsizetype n) {
     PQclear(resultat);
     if (ok)
         return true;
-    if (PQstatus(poignee) == CONNECTION_BAD)
-        throw ErreurExecution(ErreurExecution::ErreurBase,
-                              QStringLiteral("Le serveur de base de données a été perdu pendant "
-                                             "l'enregistrement : rien n'a été écrit. Réessayez."),
-                              QStringLiteral("Connexion"));
-    throw echec(erreur, QString::fromUtf8(sql), n);
+    // A lost server is the layer's to tell: the transaction went with the session.
+    const QString texteSql = QString::fromUtf8(sql);
+    m_connexion.repriseApresPerte(texteSql, true, 0);
+    throw Connexion::echecInstruction(erreur, texteSql, n);
 }
 
 namespace {
