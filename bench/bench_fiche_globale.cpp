@@ -63,6 +63,7 @@ qint64 notre(Connexion& c, const QList<CalculRemplissage::Machine>& liste, const
     r.fileName = Fichier;
     r.title = Titre;
     r.source = QStringLiteral("ARemplissageMachine  order by ReferenceArticle");
+    r.columns = d.fieldsOf(0);
     r.builder = ReportBuilders::CreerEtatRemplissageMach(
         liste.last().noMachine, static_cast<int>(liste.size()), QStringLiteral("RemplissageMachine"),
         [&liste](Connexion& k) {

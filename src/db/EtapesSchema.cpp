@@ -38,4 +38,16 @@ void enregistrerEtapesSchema() {
         for (const char* t : Tables)
             c.executer(Schema::creationTableSiAbsente(QString::fromUtf8(t), c.estSQLite()));
     });
+
+    // The refill sheets' work tables on a server: rebuilt at every sheet, they need no log (a crash
+    // empties them, the next sheet fills them again), and their pictures, already compressed, are stored
+    // as they come rather than tried for compression first. Tens of megabytes a global sheet.
+    Schema::enregistrerEtape(4, [](Connexion& c) {
+        if (c.estSQLite())
+            return;
+        c.executer(QStringLiteral("ALTER TABLE TRemplissageMachine SET UNLOGGED"));
+        c.executer(QStringLiteral("ALTER TABLE ARemplissageMachine SET UNLOGGED"));
+        c.executer(
+            QStringLiteral("ALTER TABLE ARemplissageMachine ALTER COLUMN Picture SET STORAGE EXTERNAL"));
+    });
 }

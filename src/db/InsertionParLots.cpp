@@ -10,8 +10,10 @@
 #include <QSqlQuery>
 #include <QThreadPool>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <libpq-fe.h>
 #include <map>
 #include <sqlite3.h>
@@ -61,6 +63,117 @@ bool natifs(const QVariantList& valeurs, qsizetype n) {
     return true;
 }
 
+// The PostgreSQL types a lot's COPY writes in binary; a table with a column of any other goes by
+// statements, which the server converts.
+enum : Oid {
+    OidBool = 16,
+    OidInt8 = 20,
+    OidInt2 = 21,
+    OidInt4 = 23,
+    OidText = 25,
+    OidFloat4 = 700,
+    OidFloat8 = 701,
+    OidBpchar = 1042,
+    OidVarchar = 1043
+};
+
+bool copiable(Oid type) {
+    switch (type) {
+    case OidBool:
+    case OidBytea:
+    case OidInt8:
+    case OidInt2:
+    case OidInt4:
+    case OidText:
+    case OidFloat4:
+    case OidFloat8:
+    case OidBpchar:
+    case OidVarchar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void grand(QByteArray& flux, quint64 valeur, int octets) {
+    for (int i = octets - 1; i >= 0; --i)
+        flux += char((valeur >> (8 * i)) & 0xff);
+}
+
+// A whole number within the column's range.
+bool entierDans(QByteArray& flux, qint64 n, Oid type) {
+    const int octets = type == OidInt2 ? 2 : type == OidInt4 ? 4 : 8;
+    if (octets < 8 && (n < -(qint64(1) << (8 * octets - 1)) || n >= (qint64(1) << (8 * octets - 1))))
+        return false;
+    grand(flux, quint32(octets), 4);
+    grand(flux, quint64(n), octets);
+    return true;
+}
+
+// One field of a binary COPY row, as the column's type reads it; false when the value is not one the
+// column takes as it stands (the server then converts it, or refuses it, from a statement).
+bool champCopie(QByteArray& flux, const QVariant& v, Genre g, Oid type) {
+    switch (g) {
+    case Genre::Nul:
+        grand(flux, quint32(-1), 4);
+        return true;
+    case Genre::Entier:
+    case Genre::Booleen: {
+        const qint64 n = g == Genre::Booleen ? qint64(v.toBool()) : v.toLongLong();
+        if ((type == OidInt2 || type == OidInt4 || type == OidInt8) && g == Genre::Entier)
+            return entierDans(flux, n, type);
+        if (type == OidBool && g == Genre::Booleen) {
+            grand(flux, 1, 4);
+            flux += char(n ? 1 : 0);
+            return true;
+        }
+        if (type == OidFloat8 && g == Genre::Entier && std::llabs(n) <= (qint64(1) << 53)) {
+            const double d = double(n);
+            quint64 bits;
+            std::memcpy(&bits, &d, 8);
+            grand(flux, 8, 4);
+            grand(flux, bits, 8);
+            return true;
+        }
+        return false;
+    }
+    case Genre::Reel: {
+        const double d = *static_cast<const double*>(v.constData());
+        if (type == OidFloat8) {
+            quint64 bits;
+            std::memcpy(&bits, &d, 8);
+            grand(flux, 8, 4);
+            grand(flux, bits, 8);
+            return true;
+        }
+        // A whole number the statement would have written as such; any other stays the server's to refuse.
+        if ((type == OidInt2 || type == OidInt4 || type == OidInt8) && d == std::trunc(d) &&
+            std::fabs(d) < 9e15)
+            return entierDans(flux, qint64(d), type);
+        return false;
+    }
+    case Genre::Texte: {
+        if (type != OidText && type != OidVarchar && type != OidBpchar)
+            return false;
+        const QByteArray t = static_cast<const QString*>(v.constData())->toUtf8();
+        grand(flux, quint32(t.size()), 4);
+        flux += t;
+        return true;
+    }
+    case Genre::Octets: {
+        if (type != OidBytea)
+            return false;
+        const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+        grand(flux, quint32(b.size()), 4);
+        flux += b;
+        return true;
+    }
+    case Genre::Autre:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 // The SQLite statements prepared on the handle, one per size of lot, finalized with the object.
@@ -73,6 +186,12 @@ struct InsertionParLots::Natif {
     std::vector<const char*> pointeurs;
     std::vector<int> longueurs, formats;
     std::vector<Oid> types;
+    // PostgreSQL: the columns' types as the table declares them, read once per session, and the rows of
+    // one COPY; a table with a column of another type than those COPY is written for goes by statements.
+    PGconn* session = nullptr;
+    std::vector<Oid> typesColonnes;
+    bool copie = false;
+    QByteArray flux;
 
     void finaliser() {
         for (auto& [taille, instruction] : instructions)
@@ -87,6 +206,7 @@ InsertionParLots::InsertionParLots(Connexion& connexion, const QString& table, c
     if (colonnes.isEmpty())
         throw ErreurExecution(ErreurExecution::ErreurBase,
                               QStringLiteral("Aucune colonne à écrire dans %1").arg(table), Source);
+    m_table = table;
     m_entete = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, colonnes.join(QStringLiteral(", ")));
     const qsizetype visees =
         std::min(connexion.estSQLite() ? ValeursSQLite : ValeursServeur, connexion.valeursParInstruction());
@@ -226,6 +346,8 @@ bool InsertionParLots::ecrirePostgreSQL(qsizetype lignes, qsizetype n) {
     if (!poignee || PQstatus(poignee) != CONNECTION_OK || PQtransactionStatus(poignee) != PQTRANS_INTRANS)
         return false;
     Natif& natif = *m_natif;
+    if (copierPostgreSQL(poignee, lignes, n))
+        return true;
     QByteArray& sql = natif.textes[lignes];
     if (sql.isEmpty())
         sql = texte(lignes, true).toUtf8();
@@ -282,6 +404,94 @@ bool InsertionParLots::ecrirePostgreSQL(qsizetype lignes, qsizetype n) {
         return true;
     // A lost server is the layer's to tell: the transaction went with the session.
     const QString texteSql = QString::fromUtf8(sql);
+    m_connexion.repriseApresPerte(texteSql, true, 0);
+    throw Connexion::echecInstruction(erreur, texteSql, n);
+}
+
+bool InsertionParLots::copierPostgreSQL(PGconn* poignee, qsizetype lignes, qsizetype n) {
+    Natif& natif = *m_natif;
+    const qsizetype colonnes = m_colonnes.size();
+    if (natif.session != poignee) {
+        // The table's types, once per session: a column of a type COPY is not written for keeps the lots
+        // on statements.
+        natif.session = poignee;
+        natif.typesColonnes.clear();
+        const QByteArray sql = (QStringLiteral("SELECT ") + m_colonnes.join(QStringLiteral(", ")) +
+                                QStringLiteral(" FROM ") + m_table + QStringLiteral(" WHERE FALSE"))
+                                   .toUtf8();
+        PGresult* r = PQexec(poignee, sql.constData());
+        const bool lu = r && PQresultStatus(r) == PGRES_TUPLES_OK && PQnfields(r) == colonnes;
+        for (int i = 0; lu && i < colonnes; ++i)
+            natif.typesColonnes.push_back(PQftype(r, i));
+        PQclear(r);
+        // The texts compared without regard to case (citext, whose binary form is text's) go as text; a
+        // domain as its base type, which the server then checks against the domain.
+        for (Oid& type : natif.typesColonnes)
+            for (int niveau = 0; lu && !copiable(type) && niveau < 4; ++niveau) {
+                const QByteArray sorte = "SELECT typname, typtype, typbasetype FROM pg_type WHERE oid = " +
+                                         QByteArray::number(type);
+                PGresult* b = PQexec(poignee, sorte.constData());
+                const bool trouve = b && PQresultStatus(b) == PGRES_TUPLES_OK && PQntuples(b) == 1;
+                const bool texte = trouve && qstrcmp(PQgetvalue(b, 0, 0), "citext") == 0;
+                const bool domaine = trouve && qstrcmp(PQgetvalue(b, 0, 1), "d") == 0;
+                if (texte)
+                    type = OidText;
+                else if (domaine)
+                    type = Oid(std::strtoul(PQgetvalue(b, 0, 2), nullptr, 10));
+                PQclear(b);
+                if (!texte && !domaine)
+                    break;
+            }
+        natif.copie = lu && std::all_of(natif.typesColonnes.begin(), natif.typesColonnes.end(), copiable);
+        if (!lu) {
+            // A column or table the lot's statement would not have found either: its failure, by its name.
+            natif.session = nullptr;
+            const QString erreur = QString::fromUtf8(PQerrorMessage(poignee));
+            const QString texteSql = texte(lignes, true);
+            m_connexion.repriseApresPerte(texteSql, true, 0);
+            throw Connexion::echecInstruction(erreur, texteSql, n);
+        }
+    }
+    if (!natif.copie)
+        return false;
+    // The rows in PostgreSQL's binary copy format: a signature, flags and no extension, then each row
+    // its field count and fields, then the end mark.
+    QByteArray& flux = natif.flux;
+    flux.clear();
+    flux.append("PGCOPY\n\377\r\n\0", 11);
+    grand(flux, 0, 8);
+    for (qsizetype l = 0; l < lignes; ++l) {
+        grand(flux, quint16(colonnes), 2);
+        for (qsizetype i = 0; i < colonnes; ++i) {
+            const QVariant& v = m_valeurs.at(l * colonnes + i);
+            if (!champCopie(flux, v, genre(v), natif.typesColonnes[size_t(i)]))
+                return false;
+        }
+    }
+    grand(flux, 0xffff, 2);
+
+    const QByteArray copie =
+        (QStringLiteral("COPY ") + m_table + QStringLiteral(" (") + m_colonnes.join(QStringLiteral(", ")) +
+         QStringLiteral(") FROM STDIN (FORMAT binary)"))
+            .toUtf8();
+    PGresult* r = PQexec(poignee, copie.constData());
+    bool ok = r && PQresultStatus(r) == PGRES_COPY_IN;
+    PQclear(r);
+    if (ok) {
+        ok = PQputCopyData(poignee, flux.constData(), int(flux.size())) == 1;
+        PQputCopyEnd(poignee, ok ? nullptr : "interrompu");
+        r = PQgetResult(poignee);
+        ok = ok && r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    QString erreur = ok ? QString() : QString::fromUtf8(PQerrorMessage(poignee));
+    // The session's other results, to the last.
+    while ((r = PQgetResult(poignee)) != nullptr)
+        PQclear(r);
+    if (ok)
+        return true;
+    // As the lot's statement would have failed: named by it, a lost server told by the layer.
+    const QString texteSql = texte(lignes, true);
     m_connexion.repriseApresPerte(texteSql, true, 0);
     throw Connexion::echecInstruction(erreur, texteSql, n);
 }

@@ -12,9 +12,12 @@ class Connexion;
 // every count of rows. Lots stay within the backend's limit on bound values.
 //
 // The values go to the engine without Qt's per-value cost: on SQLite each size of lot is prepared once on
-// the connection's own handle and bound natively; on PostgreSQL, inside a transaction, a lot is one
-// parameterised statement whose texts and numbers go as text and whose bytes go as binary values (never
-// as escaped text the server must parse). Values of other kinds, a PostgreSQL connection outside a
+// the connection's own handle and bound natively; on PostgreSQL, inside a transaction, a lot is one COPY
+// in the binary format when every column is of a type it is written for (whole and real numbers, flags,
+// texts, bytes: the table's types read once per session) and every value is one its column takes as it
+// stands, else one parameterised statement whose texts and numbers go as text and whose bytes go as
+// binary values (never as escaped text the server must parse). A lot that fails is named by its INSERT
+// either way. Values of other kinds, a PostgreSQL connection outside a
 // transaction (whose loss the layer handles) or one still busy with another result go through the
 // layer's kept statements, with the same values stored. terminer() writes the last rows; rows not yet
 // written when the object goes without it are dropped.
@@ -35,8 +38,10 @@ private:
     QString texte(qsizetype lignes, bool numerotes) const;
     bool ecrireSQLite(qsizetype lignes, qsizetype n);
     bool ecrirePostgreSQL(qsizetype lignes, qsizetype n);
+    bool copierPostgreSQL(struct pg_conn* poignee, qsizetype lignes, qsizetype n);
 
     Connexion& m_connexion;
+    QString m_table;
     QString m_entete;
     QStringList m_colonnes;
     qsizetype m_parLot;

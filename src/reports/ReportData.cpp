@@ -6,8 +6,11 @@
 #include "common/MajBase.h"
 #include "db/Connexion.h"
 #include "db/Recordset.h"
+#include "db/Valeurs.h"
 
 #include <QDate>
+#include <QRegularExpression>
+#include <QSqlRecord>
 
 namespace ReportData {
 
@@ -15,11 +18,45 @@ namespace {
 
 const QString Source = QStringLiteral("ReportData");
 
+// The columns of the table `name` among `wanted` (and the order's field), in the table's order, as a
+// select list; empty when they would be every column or none.
+QString selectList(Connexion& c, const QString& name, const QStringList& wanted, const QString& orderField) {
+    const QSqlRecord header =
+        c.executer(QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE 1 = 0")).record();
+    QStringList kept;
+    for (int i = 0; i < header.count(); ++i) {
+        const QString column = header.fieldName(i);
+        bool read = Valeurs::egalSansCasse(column, orderField);
+        for (qsizetype k = 0; !read && k < wanted.size(); ++k)
+            read = Valeurs::egalSansCasse(column, wanted.at(k));
+        if (read)
+            kept << column;
+    }
+    return kept.isEmpty() || kept.size() == header.count() ? QString() : kept.join(QStringLiteral(", "));
+}
+
 // The record source as the caller gives it: the recordset reads every form of it and puts an order of
-// fields in French order, then the rows are copied and the recordset closed.
-ReportTable callerRows(Connexion& c, const QString& source, const QVariantList& values) {
+// fields in French order, then the rows are copied and the recordset closed. A table's name in an order of
+// one field at most is read for the columns the report names alone (a sheet's pictures stay in the table
+// when it prints none): the same rows in the same order, as the sort of one field is the same.
+ReportTable callerRows(Connexion& c, const QString& source, const QVariantList& values,
+                       const QStringList& columns) {
+    static const QRegularExpression named(
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)(?:\\s+order\\s+by\\s+([A-Za-z_][A-Za-z0-9_]*)(?:\\s+("
+                       "asc|desc))?)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = columns.isEmpty() ? QRegularExpressionMatch() : named.match(source);
+    const QString list = m.hasMatch() ? selectList(c, m.captured(1), columns, m.captured(2)) : QString();
     Recordset rs;
-    rs.Open(c, source, values);
+    if (list.isEmpty()) {
+        rs.Open(c, source, values);
+    } else {
+        rs.Open(c, QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + m.captured(1), values);
+        if (!m.captured(2).isEmpty())
+            rs.Sort(m.captured(2), m.captured(3).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0
+                                       ? Recordset::Ordre::Decroissant
+                                       : Recordset::Ordre::Croissant);
+    }
     ReportTable t = ReportTable::fromRecordset(rs);
     t.setOrder(rs.SortFields());
     rs.Close();
@@ -28,9 +65,9 @@ ReportTable callerRows(Connexion& c, const QString& source, const QVariantList& 
 
 ReportTable snapshot(Connexion& c, Table table, const Request& r) {
     if (table == Table::Source)
-        return callerRows(c, r.source, r.values);
+        return callerRows(c, r.source, r.values, r.columns);
     if (table == Table::CA && !r.filter.isEmpty())
-        return callerRows(c, QStringLiteral("select * from CA ") + r.filter, r.filterValues);
+        return callerRows(c, QStringLiteral("select * from CA ") + r.filter, r.filterValues, {});
     return ReportTable::read(c, tableName(table));
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/ErreurExecution.h"
 #include "common/FnWendrox.h"
+#include "db/Valeurs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QJsonParseError>
 #include <QSet>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -657,4 +659,59 @@ ReportDefinition ReportDefinition::parse(const QByteArray& json, const QString& 
             QStringLiteral("base"),
             QStringLiteral("une définition sur une base ne se lit que de son fichier, dans son dossier"));
     return reader.definition(root);
+}
+
+QStringList ReportDefinition::fieldsOf(int position) const {
+    QStringList names;
+    const QString table = tables.value(position);
+    const auto name = [&](const QString& field) {
+        const QString f = field.trimmed();
+        if (f.isEmpty())
+            return;
+        const qsizetype dot = f.indexOf(u'.');
+        QString column;
+        if (dot < 0) {
+            if (position != 0)
+                return;
+            column = f;
+        } else {
+            if (!Valeurs::egalSansCasse(f.left(dot).trimmed(), table))
+                return;
+            column = f.mid(dot + 1).trimmed();
+        }
+        for (const QString& n : std::as_const(names))
+            if (Valeurs::egalSansCasse(n, column))
+                return;
+        names << column;
+    };
+    const auto band = [&](const ReportBand& b) {
+        for (const ReportElement& e : b.elements)
+            for (const QString* f : {&e.field, &e.key, &e.value})
+                name(*f);
+    };
+    const std::function<void(const ReportFilter&)> filterOf = [&](const ReportFilter& f) {
+        name(f.field);
+        name(f.otherField);
+        for (const ReportFilter& t : f.terms)
+            filterOf(t);
+    };
+    for (const ReportBand* b : {&reportHeader, &pageHeader, &detail, &reportFooter, &pageFooter})
+        band(*b);
+    for (const ReportGroup& g : groups) {
+        name(g.key);
+        band(g.header);
+        band(g.footer);
+    }
+    for (const ReportLink& l : links) {
+        name(l.from);
+        name(l.to);
+    }
+    for (const ReportComputed& c : computed)
+        for (const QString& o : c.operands)
+            name(o);
+    if (hasFilter)
+        filterOf(filter);
+    for (const ReportSortKey& k : sort)
+        name(k.field);
+    return names;
 }

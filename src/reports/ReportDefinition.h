@@ -35,8 +35,9 @@
 //               listed by designation. A group whose detail band is empty and whose footer shows the
 //               group's sums prints one line per key.
 //   elements:   {"type": "text", "x", "y", "width", "height", "text" | "field", "aggregate": "sum|count",
-//               "format": "text|integer|decimal|money|date|datetime", "decimals", "align": "left|right|center",
-//               "font"}; {"type": "line" | "box", "x", "y", "width", "height", "thickness"};
+//               "format": "text|integer|decimal|money|date|datetime", "decimals", "align":
+//               "left|right|center", "font"}; {"type": "line" | "box", "x", "y", "width", "height",
+//               "thickness"};
 //               {"type": "picture", "x", "y", "width", "height", "field" | "file"}: the picture of a
 //               column of bytes (JPEG, PNG, ...) or of a file (a relative name from the definition's
 //               folder), scaled into its box keeping its proportions; a Null value or bytes that do not
@@ -172,6 +173,11 @@ struct ReportDefinition {
     // The same from the bytes of a file; `fileName` names it in messages. A file of the base form has a
     // folder: its bytes alone are refused.
     static ReportDefinition parse(const QByteArray& json, const QString& fileName);
+
+    // The columns the definition names of the table at `position` (0: table 1), each once, as written:
+    // its "Table.Column" fields and, for table 1, every bare name (a computed field's name among them, which
+    // a caller finds no column of). What a report reads of that table and nothing more.
+    QStringList fieldsOf(int position) const;
 
     QString fileName;
     QString folder; // where the file was read; relative picture files are found there

@@ -136,7 +136,7 @@ TEST_P(EtapesSchemaBase, SearchedColumnsAreFoundThroughAnIndex) {
 }
 
 // The summaries' work tables come with a new database; their step run again on a database that lost its
-// number changes nothing, rows included.
+// number changes nothing, rows included; so do the steps that follow.
 TEST_P(EtapesSchemaBase, SummaryWorkTablesArriveOnceAndTheirStepMayRunTwice) {
     const QStringList insertions = {
         "INSERT INTO ConsoParMachineSecteur (NoMachine, Location, NomSite, NomService, Reference, "
@@ -163,6 +163,17 @@ TEST_P(EtapesSchemaBase, SummaryWorkTablesArriveOnceAndTheirStepMayRunTwice) {
                                          "AND Reference = 12345678901"))
             .toDouble(),
         5.0001);
+    // On a server the refill sheets' work tables keep no log and store their pictures uncompressed.
+    if (!cnx().estSQLite()) {
+        EXPECT_EQ(
+            lignesTexte(cnx(),
+                        QStringLiteral("SELECT c.relname, c.relpersistence, a.attstorage FROM pg_class c "
+                                       "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attname = 'picture' "
+                                       "WHERE c.relname = 'aremplissagemachine' UNION ALL SELECT relname, "
+                                       "relpersistence, '-' FROM pg_class WHERE relname = "
+                                       "'tremplissagemachine' ORDER BY 1")),
+            (QStringList{"aremplissagemachine|u|e", "tremplissagemachine|u|-"}));
+    }
 }
 
 DORVANE_SUR_CHAQUE_BASE(EtapesSchemaBase);

@@ -215,6 +215,39 @@ TEST_P(InstructionPrepareeBase, RowsInLotsAreWrittenWholeAndInOrder) {
         lignesTexte(cnx(), QStringLiteral("SELECT Etage, Location FROM ARemplissageMachine ORDER BY Etage")),
         (QStringList{"1|2025-03-04", "2|texte"}));
 
+    // Numbers of another kind than their column's, as the statements wrote them: a whole real into a
+    // whole column, a whole number into a real one; a number beyond its column refused on a server, by
+    // the lot's statement, nothing written.
+    cnx().executer(QStringLiteral("DELETE FROM ARemplissageMachine"));
+    {
+        TransactionEcriture t(cnx());
+        InsertionParLots lots(cnx(), QStringLiteral("ARemplissageMachine"),
+                              {"Etage", "NbUnite", "Designation"});
+        lots.ajouter({4.0, 7, QStringLiteral("Gants")});
+        lots.ajouter({-3, qint64(1) << 40, QString()});
+        lots.terminer();
+        t.valider();
+    }
+    EXPECT_EQ(lignesTexte(cnx(), QStringLiteral("SELECT Etage, NbUnite * 2, Designation FROM "
+                                                "ARemplissageMachine WHERE Designation = 'GANTS' OR "
+                                                "Designation IS NULL ORDER BY Etage")),
+              (QStringList{"-3|2199023255552|", "4|14|Gants"}));
+    if (!cnx().estSQLite()) {
+        TransactionEcriture t(cnx());
+        InsertionParLots lots(cnx(), QStringLiteral("ARemplissageMachine"), {"Etage", "Designation"});
+        lots.ajouter({1, QStringLiteral("Secret")});
+        lots.ajouter({qint64(1) << 40, QStringLiteral("Secret")});
+        try {
+            lots.terminer();
+            ADD_FAILURE() << "a number beyond its column was written";
+        } catch (const ErreurExecution& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("INSERT INTO ARemplissageMachine")));
+            EXPECT_TRUE(e.description().contains(QStringLiteral("out of range")));
+        }
+    }
+    EXPECT_EQ(lignesTexte(cnx(), QStringLiteral("SELECT COUNT(*) FROM ARemplissageMachine")),
+              QStringList{"2"});
+
     // Two rows of one key in a lot: refused, the statement named, not the values; nothing written.
     for (const bool transaction : {false, true}) {
         std::optional<TransactionEcriture> t;

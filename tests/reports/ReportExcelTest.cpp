@@ -1,6 +1,7 @@
 #include "OutilsProcessus.h"
 #include "reports/OutilsEtats.h"
 
+#include "db/Valeurs.h"
 #include "reports/ReportExcel.h"
 
 #include "reports/DonneesEtats.h"
@@ -278,6 +279,52 @@ QList<ReportRow> lignesDe(const QList<ReportRow>& rangees) {
 }
 
 } // namespace
+
+// Every shipped report prints the same rows and pages from the columns of its table 1 that it names
+// alone, as the viewer reads a table's name.
+TEST_F(ShippedReportsExcelTest, EveryReportPrintsTheSameFromTheColumnsItNames) {
+    const auto texte = [](const QList<ReportRow>& rangees) {
+        QStringList t;
+        for (const ReportRow& r : rangees)
+            for (const ReportCell& c : r.cells)
+                t << QStringLiteral("%1.%2.%3=%4")
+                         .arg(int(r.kind))
+                         .arg(r.level)
+                         .arg(c.element)
+                         .arg(ReportEngine::formatValue(c.value, c.format, c.decimals));
+        return t;
+    };
+    int etroites = 0;
+    for (const QString& nom : QDir(dossierEtats()).entryList(QDir::Files)) {
+        const ReportDefinition d = ReportDefinition::load(dossierEtats(), nom);
+        const QList<ReportTable> t = DonneesEtats::tablesDe(s_tables, tablesEtat(nom));
+        const QStringList nommees = d.fieldsOf(0);
+        QList<int> gardees;
+        for (int i = 0; i < t[0].columnCount(); ++i)
+            for (const QString& n : nommees)
+                if (Valeurs::egalSansCasse(n, t[0].columns().at(i)) && !gardees.contains(i))
+                    gardees << i;
+        QList<ReportTable> etroit = t;
+        QStringList colonnes;
+        for (const int i : gardees)
+            colonnes << t[0].columns().at(i);
+        etroit[0].setColumns(colonnes);
+        for (int r = 0; r < t[0].rowCount(); ++r) {
+            QVariantList ligne;
+            for (const int i : gardees)
+                ligne << t[0].value(r, i);
+            etroit[0].appendRow(ligne);
+        }
+        etroit[0].setOrder(t[0].order());
+        etroit[0].setOrdered(t[0].ordered());
+        etroites += gardees.size() < t[0].columnCount();
+        EXPECT_EQ(texte(ReportEngine::tabulate(d, etroit)), texte(ReportEngine::tabulate(d, t)))
+            << qPrintable(nom);
+        EXPECT_EQ(ReportEngine::layout(d, etroit).pageCount(), ReportEngine::layout(d, t).pageCount())
+            << qPrintable(nom);
+    }
+    EXPECT_GT(etroites, 10);
+}
 
 // Every shipped report that prints lines, over generated data: a column per field of the band that
 // prints them, each line's values in their own columns as the report shows them, the captions one a cell,

@@ -328,6 +328,7 @@ ResultatEtat FenCrystalRep::preparer(QString& fichier, const QString& titre, con
     requete.period = ReportData::periodLine(periode.TextDebut->text(), periode.TextFin->text(), francais);
     requete.source = source;
     requete.values = options.valeurs;
+    requete.columns = definition.fieldsOf(0);
     requete.filter = filtre;
     requete.filterValues = options.valeursFiltre;
     requete.builder = options.constructeur;
