@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSqlField>
 #include <QSqlRecord>
 
 namespace ReportData {
@@ -18,27 +19,27 @@ namespace {
 
 const QString Source = QStringLiteral("ReportData");
 
-// The columns of the table `name` among `wanted` (and the order's field), in the table's order, as a
-// select list; empty when they would be every column or none.
-QString selectList(Connexion& c, const QString& name, const QStringList& wanted, const QString& orderField) {
+// The columns of the table `name` to read, in the table's order, as a select list: all but the bytes (a
+// sheet's pictures) that `wanted` does not name; empty when that is every column.
+QString selectList(Connexion& c, const QString& name, const QStringList& wanted) {
     const QSqlRecord header =
         c.executer(QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE 1 = 0")).record();
     QStringList kept;
     for (int i = 0; i < header.count(); ++i) {
         const QString column = header.fieldName(i);
-        bool read = Valeurs::egalSansCasse(column, orderField);
+        bool read = header.field(i).metaType().id() != QMetaType::QByteArray;
         for (qsizetype k = 0; !read && k < wanted.size(); ++k)
             read = Valeurs::egalSansCasse(column, wanted.at(k));
         if (read)
             kept << column;
     }
-    return kept.isEmpty() || kept.size() == header.count() ? QString() : kept.join(QStringLiteral(", "));
+    return kept.size() == header.count() ? QString() : kept.join(QStringLiteral(", "));
 }
 
 // The record source as the caller gives it: the recordset reads every form of it and puts an order of
 // fields in French order, then the rows are copied and the recordset closed. A table's name in an order of
-// one field at most is read for the columns the report names alone (a sheet's pictures stay in the table
-// when it prints none): the same rows in the same order, as the sort of one field is the same.
+// one field at most is read without the bytes the report does not name (a sheet's pictures stay in the
+// table when it prints none): the same rows in the same order, as the sort of one field is the same.
 ReportTable callerRows(Connexion& c, const QString& source, const QVariantList& values,
                        const QStringList& columns) {
     static const QRegularExpression named(
@@ -46,7 +47,7 @@ ReportTable callerRows(Connexion& c, const QString& source, const QVariantList& 
                        "asc|desc))?)?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = columns.isEmpty() ? QRegularExpressionMatch() : named.match(source);
-    const QString list = m.hasMatch() ? selectList(c, m.captured(1), columns, m.captured(2)) : QString();
+    const QString list = m.hasMatch() ? selectList(c, m.captured(1), columns) : QString();
     Recordset rs;
     if (list.isEmpty()) {
         rs.Open(c, source, values);

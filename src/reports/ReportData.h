@@ -74,9 +74,9 @@ struct Request {
     QString period;   // InfoEtat.Periode (periodLine)
     QString source;   // the record source
     QVariantList values;
-    // The columns of the record source the report reads (ReportDefinition::fieldsOf(0)), for a source that
-    // is a table's name, in its order of one field at most: only those columns (and the order's) are read,
-    // names that are no column of it left out. Empty: every column.
+    // The columns of the record source the report names (ReportDefinition::fieldsOf(0)): a source that is a
+    // table's name, in its order of one field at most, is read without the columns of bytes (pictures) not
+    // among them. Empty: every column.
     QStringList columns;
     QString filter; // of CA: appended to "select * from CA " when not empty
     QVariantList filterValues;

@@ -96,18 +96,20 @@ TEST_P(ReportDataBase, TablesByPositionFromTheSourcesAsGivenAndOneHeaderRow) {
     EXPECT_EQ(colonne(s.tables[0], "Nom"), (QStringList{"Dupont", "émile", "Zoé"}));
     EXPECT_EQ(entete().size(), 1);
 
-    // A table's name read for the columns a report names: those and the order's, in the same order as the
-    // whole table; names that are no column (a computed field) left out.
+    // A table's name read without the bytes a report does not name, in the same order as the whole table.
+    cnx().executer("UPDATE ARemplissageMachine SET Picture = ?", {QByteArray("\xff\xd8", 2)});
     r = demande("FicheImageProduit.RPT", "ARemplissageMachine order by Designation desc");
     const Snapshot entiere = ReportData::read(cnx(), r);
     r.columns = {"designation", "Montant"};
     s = ReportData::read(cnx(), r);
-    EXPECT_EQ(s.tables[0].columns().size(), 1);
+    EXPECT_EQ(s.tables[0].columnCount(), entiere.tables[0].columnCount() - 1);
+    EXPECT_EQ(s.tables[0].columnIndex("Picture"), -1);
     EXPECT_EQ(colonne(s.tables[0], "Designation"), (QStringList{"Lunettes", "Gants", "Bottes"}));
-    EXPECT_EQ(colonne(s.tables[0], "Designation"), colonne(entiere.tables[0], "Designation"));
+    EXPECT_EQ(colonne(s.tables[0], "Etage"), colonne(entiere.tables[0], "Etage"));
     EXPECT_EQ(s.tables[0].order(), entiere.tables[0].order());
-    r.columns = {"Etage"};
-    EXPECT_EQ(ReportData::read(cnx(), r).tables[0].columns().size(), 2);
+    r.columns = {"Etage", "picture"};
+    EXPECT_EQ(ReportData::read(cnx(), r).tables[0].value(0, entiere.tables[0].columnIndex("Picture")),
+              QByteArray("\xff\xd8", 2));
 }
 
 // A failure anywhere, the builder's included, leaves the header and the work table as they were.
