@@ -526,14 +526,21 @@ EcritureTableTravail::EcritureTableTravail(Connexion& connexion) : m_connexion(c
     m_synchrone = pragma(poignee, "synchronous");
     if (m_synchrone > 1)
         sqlite3_exec(poignee, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    // The rows the tables held are the last use's, no secret: the pages they free are not written over
+    // with zeros (megabytes of pictures read, zeroed and logged for nothing).
+    m_effacementSur = pragma(poignee, "secure_delete");
+    if (m_effacementSur == 1)
+        sqlite3_exec(poignee, "PRAGMA secure_delete = FAST", nullptr, nullptr, nullptr);
 }
 
 EcritureTableTravail::~EcritureTableTravail() {
-    if ((m_pointDeControle <= 0 && m_synchrone <= 1) || !m_connexion.estOuverte())
+    if ((m_pointDeControle <= 0 && m_synchrone <= 1 && m_effacementSur != 1) || !m_connexion.estOuverte())
         return;
     sqlite3* poignee = PoigneesNatives::sqlite(m_connexion.db());
     if (!poignee)
         return;
+    if (m_effacementSur == 1)
+        sqlite3_exec(poignee, "PRAGMA secure_delete = 1", nullptr, nullptr, nullptr);
     if (m_synchrone > 1)
         sqlite3_exec(poignee,
                      QByteArray("PRAGMA synchronous = " + QByteArray::number(m_synchrone)).constData(),

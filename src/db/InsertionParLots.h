@@ -53,7 +53,8 @@ private:
 // sheet's lines and pictures, megabytes of log) on SQLite: while it lives, the connection's COMMIT neither
 // waits for the log to reach the disk (synchronous NORMAL: a power cut may lose the last such
 // transaction, never the database's soundness, and the next use rebuilds the tables anyway) nor copies the
-// log into the database file there and then (the automatic checkpoint held off). When it goes, the
+// log into the database file there and then (the automatic checkpoint held off), nor zeroes the pages
+// the last use's rows free (secure_delete FAST). When it goes, the
 // connection's settings come back and the log is copied in, and synced, by a connection of its own on
 // another thread while this one goes on (reading the sheet, painting it). Nothing changes on PostgreSQL.
 class EcritureTableTravail {
@@ -65,5 +66,5 @@ public:
 
 private:
     Connexion& m_connexion;
-    int m_pointDeControle = -1, m_synchrone = -1;
+    int m_pointDeControle = -1, m_synchrone = -1, m_effacementSur = -1;
 };

@@ -276,7 +276,8 @@ TEST_P(InstructionPrepareeBase, RowsInLotsAreWrittenWholeAndInOrder) {
 TEST_P(InstructionPrepareeBase, WorkTablesCommitWithoutCopyingTheLogThere) {
     const auto reglages = [&] {
         return lignesTexte(cnx(), QStringLiteral("PRAGMA synchronous")) +
-               lignesTexte(cnx(), QStringLiteral("PRAGMA wal_autocheckpoint"));
+               lignesTexte(cnx(), QStringLiteral("PRAGMA wal_autocheckpoint")) +
+               lignesTexte(cnx(), QStringLiteral("PRAGMA secure_delete"));
     };
     const auto tailleFichier = [&] {
         return QFileInfo(
@@ -298,7 +299,8 @@ TEST_P(InstructionPrepareeBase, WorkTablesCommitWithoutCopyingTheLogThere) {
         t.valider();
         if (cnx().estSQLite()) {
             EXPECT_EQ(tailleFichier(), tailleAvant);
-            EXPECT_EQ(reglages(), (QStringList{"1", "0"}));
+            // Freed pages not zeroed, where the build zeroes them.
+            EXPECT_EQ(reglages(), (QStringList{"1", "0", avant.value(2) == "1" ? "2" : avant.value(2)}));
         }
     }
     EXPECT_EQ(lignesTexte(cnx(), QStringLiteral("SELECT COUNT(*) FROM ARemplissageMachine")),
