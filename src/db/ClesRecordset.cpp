@@ -68,149 +68,6 @@ private:
     UCollator* m_icu = nullptr;
 };
 
-// Three-way comparison for Find: numbers as numbers, dates as dates, text folded to one case.
-int comparer(const QVariant& a, const QVariant& b) {
-    if (estNombreOuBooleen(a) || estNombreOuBooleen(b)) {
-        bool okA = false, okB = false;
-        const double x = a.toDouble(&okA);
-        const double y = b.toDouble(&okB);
-        if (okA && okB)
-            return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const bool dateA = a.metaType().id() == QMetaType::QDateTime;
-    const bool dateB = b.metaType().id() == QMetaType::QDateTime;
-    if (dateA || dateB) {
-        const QDateTime x = Valeurs::lireDate(a), y = Valeurs::lireDate(b);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    // Qt's case-blind comparison folds every letter one by one and keeps accents, as plierCasse does.
-    const int c = QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-// A text comparison of Find (Comme, CommencePar, EgalTexte) with its value folded once: it compares a
-// field's text folded as Valeurs::plierCasse folds it, which answers as Qt's case-blind comparisons do
-// (letter by letter, accents kept).
-struct ComparaisonTexte {
-    enum Sorte { Jamais, Debut, Partie, Egal, Motif } sorte = Jamais;
-    QString texte;
-    std::shared_ptr<Valeurs::MotifLike> motif;
-
-    bool operator()(QStringView plie) const {
-        switch (sorte) {
-        case Debut:
-            return plie.startsWith(texte);
-        case Partie:
-            return plie.contains(texte);
-        case Egal:
-            return plie == texte;
-        case Motif:
-            return motif->correspond(plie);
-        case Jamais:
-            break;
-        }
-        return false;
-    }
-};
-
-// Nothing when the comparison is not one of text.
-std::optional<ComparaisonTexte> comparaisonTexte(ClesRecordset::Comparaison comparaison,
-                                                 const QVariant& valeur) {
-    using C = ClesRecordset::Comparaison;
-    if (comparaison != C::Comme && comparaison != C::CommencePar && comparaison != C::EgalTexte)
-        return std::nullopt;
-    ComparaisonTexte r;
-    if (valeur.isNull())
-        return r;
-    QString texte = valeur.toString();
-    if (comparaison == C::CommencePar) {
-        r.sorte = ComparaisonTexte::Debut;
-    } else if (comparaison == C::EgalTexte) {
-        r.sorte = ComparaisonTexte::Egal;
-    } else {
-        // "*" and "%" both match any run of characters; every other character is literal.
-        texte.replace(u'%', u'*');
-        // What a search box types, a plain beginning ("DUR*") or a plain part ("*ère*"), is compared
-        // without the pattern's work.
-        const qsizetype premiere = texte.indexOf(u'*');
-        if (premiere == texte.size() - 1) {
-            r.sorte = ComparaisonTexte::Debut;
-            texte.truncate(premiere);
-        } else if (premiere == 0 && texte.size() > 1 && texte.indexOf(u'*', 1) == texte.size() - 1) {
-            r.sorte = ComparaisonTexte::Partie;
-            texte = texte.mid(1, texte.size() - 2);
-        } else {
-            r.sorte = ComparaisonTexte::Motif;
-            r.motif = std::make_shared<Valeurs::MotifLike>(texte, u'*', QChar(), QChar());
-            return r;
-        }
-    }
-    r.texte = Valeurs::plierCasse(texte);
-    return r;
-}
-
-// The comparison of Find, prepared once for every row it looks at, for a column of that type. `*brut` is
-// set when it takes the cells as read (dates of SQLite still as text) rather than converted.
-std::function<bool(const QVariant&)> comparateur(ClesRecordset::Comparaison comparaison,
-                                                 const QVariant& valeur, TypeColonne type, bool* brut) {
-    using C = ClesRecordset::Comparaison;
-    *brut = false;
-    if (const std::optional<ComparaisonTexte> texte = comparaisonTexte(comparaison, valeur))
-        return [t = *texte](const QVariant& champ) {
-            return !champ.isNull() && t(Valeurs::plierCasse(champ.toString()));
-        };
-    double cible = 0;
-    if (type == TypeColonne::DateHeure && valeur.metaType().id() == QMetaType::QDateTime &&
-        ClesRecordset::cleDate(valeur, type, &cible)) {
-        // A date column against a date: by their wall-clock fields.
-        *brut = true;
-        return [comparaison, cible, type](const QVariant& champ) {
-            double cle = 0;
-            if (!ClesRecordset::cleDate(champ, type, &cle))
-                return comparaison == C::Different; // Null, or no date
-            switch (comparaison) {
-            case C::Egal:
-                return cle == cible;
-            case C::Different:
-                return cle != cible;
-            case C::Inferieur:
-                return cle < cible;
-            case C::InferieurOuEgal:
-                return cle <= cible;
-            case C::Superieur:
-                return cle > cible;
-            case C::SuperieurOuEgal:
-                return cle >= cible;
-            default:
-                return false;
-            }
-        };
-    }
-    return [comparaison, valeur](const QVariant& champ) {
-        if (champ.isNull() || valeur.isNull()) {
-            const bool memes = champ.isNull() && valeur.isNull();
-            return comparaison == C::Egal ? memes : (comparaison == C::Different ? !memes : false);
-        }
-        const int c = comparer(champ, valeur);
-        switch (comparaison) {
-        case C::Egal:
-            return c == 0;
-        case C::Different:
-            return c != 0;
-        case C::Inferieur:
-            return c < 0;
-        case C::InferieurOuEgal:
-            return c <= 0;
-        case C::Superieur:
-            return c > 0;
-        case C::SuperieurOuEgal:
-            return c >= 0;
-        default:
-            return false;
-        }
-    };
-}
-
 // Rows taken with the Nulls apart, then the rest sorted: Nulls first ascending, last descending.
 template <typename Entree>
 QList<int> avecNuls(const QList<int>& nuls, const std::vector<Entree>& entrees, bool croissant) {
@@ -733,6 +590,153 @@ bool ClesRecordset::cleDate(const QVariant& v, TypeColonne type, double* cle) {
 }
 
 // ---- Filters and searches: over a text column, its folded texts (no value read, nothing folded per row).
+
+namespace {
+
+// Three-way comparison of a search: numbers as numbers, dates as dates, text folded to one case.
+int comparer(const QVariant& a, const QVariant& b) {
+    if (estNombreOuBooleen(a) || estNombreOuBooleen(b)) {
+        bool okA = false, okB = false;
+        const double x = a.toDouble(&okA);
+        const double y = b.toDouble(&okB);
+        if (okA && okB)
+            return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const bool dateA = a.metaType().id() == QMetaType::QDateTime;
+    const bool dateB = b.metaType().id() == QMetaType::QDateTime;
+    if (dateA || dateB) {
+        const QDateTime x = Valeurs::lireDate(a), y = Valeurs::lireDate(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    // Qt's case-blind comparison folds every letter one by one and keeps accents, as plierCasse does.
+    const int c = QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// A text comparison of a search (Comme, CommencePar, EgalTexte) with its value folded once: it compares a
+// field's text folded as Valeurs::plierCasse folds it, which answers as Qt's case-blind comparisons do
+// (letter by letter, accents kept).
+struct ComparaisonTexte {
+    enum Sorte { Jamais, Debut, Partie, Egal, Motif } sorte = Jamais;
+    QString texte;
+    std::shared_ptr<Valeurs::MotifLike> motif;
+
+    bool operator()(QStringView plie) const {
+        switch (sorte) {
+        case Debut:
+            return plie.startsWith(texte);
+        case Partie:
+            return plie.contains(texte);
+        case Egal:
+            return plie == texte;
+        case Motif:
+            return motif->correspond(plie);
+        case Jamais:
+            break;
+        }
+        return false;
+    }
+};
+
+// Nothing when the comparison is not one of text.
+std::optional<ComparaisonTexte> comparaisonTexte(ClesRecordset::Comparaison comparaison,
+                                                 const QVariant& valeur) {
+    using C = ClesRecordset::Comparaison;
+    if (comparaison != C::Comme && comparaison != C::CommencePar && comparaison != C::EgalTexte)
+        return std::nullopt;
+    ComparaisonTexte r;
+    if (valeur.isNull())
+        return r;
+    QString texte = valeur.toString();
+    if (comparaison == C::CommencePar) {
+        r.sorte = ComparaisonTexte::Debut;
+    } else if (comparaison == C::EgalTexte) {
+        r.sorte = ComparaisonTexte::Egal;
+    } else {
+        // "*" and "%" both match any run of characters; every other character is literal.
+        texte.replace(u'%', u'*');
+        // What a search box types, a plain beginning ("DUR*") or a plain part ("*ère*"), is compared
+        // without the pattern's work.
+        const qsizetype premiere = texte.indexOf(u'*');
+        if (premiere == texte.size() - 1) {
+            r.sorte = ComparaisonTexte::Debut;
+            texte.truncate(premiere);
+        } else if (premiere == 0 && texte.size() > 1 && texte.indexOf(u'*', 1) == texte.size() - 1) {
+            r.sorte = ComparaisonTexte::Partie;
+            texte = texte.mid(1, texte.size() - 2);
+        } else {
+            r.sorte = ComparaisonTexte::Motif;
+            r.motif = std::make_shared<Valeurs::MotifLike>(texte, u'*', QChar(), QChar());
+            return r;
+        }
+    }
+    r.texte = Valeurs::plierCasse(texte);
+    return r;
+}
+
+// The comparison of a search, prepared once for every row it looks at, for a column of that type. `*brut` is
+// set when it takes the cells as read (dates of SQLite still as text) rather than converted.
+std::function<bool(const QVariant&)> comparateur(ClesRecordset::Comparaison comparaison,
+                                                 const QVariant& valeur, TypeColonne type, bool* brut) {
+    using C = ClesRecordset::Comparaison;
+    *brut = false;
+    if (const std::optional<ComparaisonTexte> texte = comparaisonTexte(comparaison, valeur))
+        return [t = *texte](const QVariant& champ) {
+            return !champ.isNull() && t(Valeurs::plierCasse(champ.toString()));
+        };
+    double cible = 0;
+    if (type == TypeColonne::DateHeure && valeur.metaType().id() == QMetaType::QDateTime &&
+        ClesRecordset::cleDate(valeur, type, &cible)) {
+        // A date column against a date: by their wall-clock fields.
+        *brut = true;
+        return [comparaison, cible, type](const QVariant& champ) {
+            double cle = 0;
+            if (!ClesRecordset::cleDate(champ, type, &cle))
+                return comparaison == C::Different; // Null, or no date
+            switch (comparaison) {
+            case C::Egal:
+                return cle == cible;
+            case C::Different:
+                return cle != cible;
+            case C::Inferieur:
+                return cle < cible;
+            case C::InferieurOuEgal:
+                return cle <= cible;
+            case C::Superieur:
+                return cle > cible;
+            case C::SuperieurOuEgal:
+                return cle >= cible;
+            default:
+                return false;
+            }
+        };
+    }
+    return [comparaison, valeur](const QVariant& champ) {
+        if (champ.isNull() || valeur.isNull()) {
+            const bool memes = champ.isNull() && valeur.isNull();
+            return comparaison == C::Egal ? memes : (comparaison == C::Different ? !memes : false);
+        }
+        const int c = comparer(champ, valeur);
+        switch (comparaison) {
+        case C::Egal:
+            return c == 0;
+        case C::Different:
+            return c != 0;
+        case C::Inferieur:
+            return c < 0;
+        case C::InferieurOuEgal:
+            return c <= 0;
+        case C::Superieur:
+            return c > 0;
+        case C::SuperieurOuEgal:
+            return c >= 0;
+        default:
+            return false;
+        }
+    };
+}
+
+} // namespace
 
 QList<int> ClesRecordset::contenant(int colonne, const QString& texte, const QList<int>* ordre) {
     const TextesPlies& t = textesPlies(colonne);

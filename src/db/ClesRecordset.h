@@ -86,7 +86,7 @@ public:
     // is kept.
     QList<int> trier(const QList<int>& vue, const QList<Tri>& tri);
 
-    // Filters and searches over a text column's folded texts.
+    // Filters and searches; over a text column, its folded texts (no value read, nothing folded per row).
     // The rows of `ordre` (every row held, in turn, when null) whose text contains `texte` without regard
     // to case; a Null never does.
     QList<int> contenant(int colonne, const QString& texte, const QList<int>* ordre);
@@ -145,9 +145,11 @@ private:
     bool trierUnTexte(QList<int>& vue, const ClesCollation& k, bool croissant);
 
     const Source& m_source;
-    // By column, made by the first filter or search, or by a sort of every row by the column.
+    // By column, made by the first filter or search, or by a sort of every row by the column; a written,
+    // added or deleted row is folded again or taken out, the others kept.
     std::unordered_map<int, TextesPlies> m_textesPlies;
-    // By column, made by the first sort by the column.
+    // By column, made by the first sort by the column; a written or added row is marked, its key made
+    // again at the next sort, and the rows read again keep the keys of their unchanged texts.
     std::unordered_map<int, ClesCollation> m_clesCollation;
     // Every row in the order of m_triGarde, kept for the filters that follow each other while an operator
     // types (a filter then walks it instead of sorting again).

@@ -37,11 +37,7 @@ private:
 class Recordset : public QObject, private ClesRecordset::Source {
     Q_OBJECT
 public:
-    // Egal and the order comparisons take the value's type (numbers as numbers, text without regard to
-    // case); Comme is a pattern where "*" or "%" matches any run of characters, every other character
-    // literal ("_" and quotes included). CommencePar and EgalTexte are literal: the field's text begins
-    // with, or equals, the value's text without regard to case, every character of the value taken as
-    // typed ("*", "%", "_" and quotes included).
+    // Find's comparisons (each described with ClesRecordset, which answers the searches).
     using Comparaison = ClesRecordset::Comparaison;
     enum class Direction { Avant, Arriere };
     enum class Depart { Courant, Premier, Dernier };
