@@ -407,12 +407,13 @@ void ClesRecordset::trierRangs(QList<int>& vue, const QList<Tri>& tri) {
     struct Colonne {
         int colonne;
         bool croissant;
+        TypeColonne type;
         const ClesCollation* cles; // the kept keys of a column of text
     };
     QList<Colonne> colonnes;
     for (const Tri& t : tri)
         if (t.colonne >= 0)
-            colonnes.append({t.colonne, t.croissant, nullptr});
+            colonnes.append({t.colonne, t.croissant, m_source.typeColonne(t.colonne), nullptr});
     if (colonnes.isEmpty() || vue.size() < 2)
         return;
     ++m_travail.tris;
@@ -445,7 +446,7 @@ void ClesRecordset::trierRangs(QList<int>& vue, const QList<Tri>& tri) {
                 continue;
             }
             const QVariant& v = m_source.valeurRang(r, c.colonne);
-            const TypeColonne type = m_source.typeColonne(c.colonne);
+            const TypeColonne type = c.type;
             double date = 0;
             if (v.isNull()) {
                 cles.push_back({0, 0, nullptr, 0});
