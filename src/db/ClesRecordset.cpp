@@ -357,6 +357,9 @@ const QList<int>* ClesRecordset::ordreTrie(const QList<Tri>& tri) {
 }
 
 QList<int> ClesRecordset::trier(const QList<int>& rangs, const QList<Tri>& tri) {
+    // Another sort: the order kept for the last one goes.
+    if (tri != m_triGarde)
+        m_ordreTrieAJour = false;
     // The rows taken in the order they are held (already the sort's when SQL gave it): each row marked,
     // then taken in that order, rather than sorted.
     QList<int> vue = rangs;

@@ -83,7 +83,7 @@ public:
     // The order kept for `tri` if it is still up to date, else nullptr.
     const QList<int>* ordreGarde(const QList<Tri>& tri) const;
     // The rows of `vue` sorted by `tri` (stable, from the order they are held in); a sort of every row
-    // is kept.
+    // is kept, and a sort by other fields drops the order kept.
     QList<int> trier(const QList<int>& vue, const QList<Tri>& tri);
 
     // Filters and searches; over a text column, its folded texts (no value read, nothing folded per row).
@@ -152,7 +152,7 @@ private:
     // again at the next sort, and the rows read again keep the keys of their unchanged texts.
     std::unordered_map<int, ClesCollation> m_clesCollation;
     // Every row in the order of m_triGarde, kept for the filters that follow each other while an operator
-    // types (a filter then walks it instead of sorting again).
+    // types (a filter then walks it instead of sorting again); dropped when the rows or the sort change.
     QList<int> m_ordreTrie;
     QList<Tri> m_triGarde;
     bool m_ordreTrieAJour = false;

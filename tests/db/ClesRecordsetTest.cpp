@@ -88,7 +88,7 @@ TEST(ClesRecordsetTest, SortsTextsInFrenchOrderNumbersDatesAndSeveralFields) {
 
 // Each key is made once and kept: a sort again, or one after a row was written, added, deleted or read
 // again, makes the changed rows' keys only; a write folds the changed row's text again, no other. The
-// order of every row is kept for the filters until a row changes.
+// order of every row is kept for the filters until a row or the sort changes.
 TEST(ClesRecordsetTest, KeysAreMadeOnceAndAgainOnlyForTheChangedRows) {
     Lignes l = noms({"Zoé", nullptr, "eve", "Émile", "élodie"});
     ClesRecordset cles(l);
@@ -103,6 +103,10 @@ TEST(ClesRecordsetTest, KeysAreMadeOnceAndAgainOnlyForTheChangedRows) {
     cles.trier(tous(l), {{0, false}});
     EXPECT_EQ(cles.travail().tris, 2);
     EXPECT_EQ(cles.travail().clesCalculees, 4);
+    // Another sort, even of some rows, drops the order kept.
+    EXPECT_NE(cles.ordreGarde({{0, false}}), nullptr);
+    cles.trier({0, 2}, {});
+    EXPECT_EQ(cles.ordreGarde({{0, false}}), nullptr);
     EXPECT_GT(cles.octetsCles(), 0);
     // The sort folded the texts while it read them: a filter reads no value.
     l.lectures = 0;
