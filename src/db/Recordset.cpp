@@ -9,113 +9,16 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <algorithm>
-#include <cstring>
-#include <limits>
-#include <memory>
-#include <numeric>
+#include <iterator>
 #include <optional>
-#include <sqlite3.h>
-#include <unicode/ucol.h>
 #include <vector>
 
 using Valeurs::TypeColonne;
 
 namespace {
 
-bool estNombreOuBooleen(const QVariant& v) {
-    return Valeurs::estNombre(v) || v.metaType().id() == QMetaType::Bool;
-}
-
 ErreurExecution erreur(const QString& texte) {
     return ErreurExecution(ErreurExecution::ErreurBase, texte, QStringLiteral("Recordset"));
-}
-
-// The French order without regard to case, set up as QCollator sets up ICU for QLocale(French, France)
-// and Qt::CaseInsensitive (normalisation on, secondary strength: accents count, case does not; digits one
-// by one; blanks and punctuation count), so that its sort keys, compared as bytes, order exactly as
-// QCollator::compare does. One per thread: an ICU collator is not shared between threads.
-class CollateurFrancais {
-public:
-    static CollateurFrancais& duFil() {
-        thread_local CollateurFrancais c;
-        return c;
-    }
-    // Appends the key of `texte`, its closing zero byte included (the only zero of a key).
-    void ajouterCle(QStringView texte, std::vector<unsigned char>& octets) const {
-        const auto* u = reinterpret_cast<const UChar*>(texte.utf16());
-        const auto l = static_cast<int32_t>(texte.size());
-        unsigned char tampon[512];
-        const int32_t n = ucol_getSortKey(m_icu, u, l, tampon, sizeof tampon);
-        if (n <= static_cast<int32_t>(sizeof tampon)) {
-            octets.insert(octets.end(), tampon, tampon + n);
-            return;
-        }
-        const size_t debut = octets.size();
-        octets.resize(debut + static_cast<size_t>(n));
-        ucol_getSortKey(m_icu, u, l, octets.data() + debut, n);
-    }
-    CollateurFrancais(const CollateurFrancais&) = delete;
-    CollateurFrancais& operator=(const CollateurFrancais&) = delete;
-
-private:
-    CollateurFrancais() {
-        UErrorCode e = U_ZERO_ERROR;
-        m_icu = ucol_open("fr_FR", &e);
-        ucol_setAttribute(m_icu, UCOL_NORMALIZATION_MODE, UCOL_ON, &e);
-        ucol_setAttribute(m_icu, UCOL_STRENGTH, UCOL_SECONDARY, &e);
-        ucol_setAttribute(m_icu, UCOL_NUMERIC_COLLATION, UCOL_OFF, &e);
-        ucol_setAttribute(m_icu, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &e);
-        if (U_FAILURE(e))
-            qFatal("Collation française indisponible : %s", u_errorName(e));
-    }
-    ~CollateurFrancais() { ucol_close(m_icu); }
-    UCollator* m_icu = nullptr;
-};
-
-// Three-way comparison for Find: numbers as numbers, dates as dates, text folded to one case.
-int comparer(const QVariant& a, const QVariant& b) {
-    if (estNombreOuBooleen(a) || estNombreOuBooleen(b)) {
-        bool okA = false, okB = false;
-        const double x = a.toDouble(&okA);
-        const double y = b.toDouble(&okB);
-        if (okA && okB)
-            return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const bool dateA = a.metaType().id() == QMetaType::QDateTime;
-    const bool dateB = b.metaType().id() == QMetaType::QDateTime;
-    if (dateA || dateB) {
-        const QDateTime x = Valeurs::lireDate(a), y = Valeurs::lireDate(b);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    // Qt's case-blind comparison folds every letter one by one and keeps accents, as plierCasse does.
-    const int c = QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-// A date's wall-clock day and time as one number, read from the text when it was not converted yet: dates
-// compared and sorted without a time-zone conversion per row (the order is the stored text's). False for
-// a Null, or a value that is no date.
-bool cleDate(const QVariant& v, TypeColonne type, double* cle) {
-    if (v.isNull())
-        return false;
-    QDate jour;
-    QTime heure;
-    if (v.metaType().id() == QMetaType::QDateTime) {
-        const QDateTime& d = *static_cast<const QDateTime*>(v.constData());
-        if (!d.isValid())
-            return false;
-        jour = d.date();
-        heure = d.time();
-    } else if (type != TypeColonne::DateHeure) {
-        return false;
-    } else if (v.metaType().id() == QMetaType::QString) {
-        if (!Valeurs::lireTexteDate(*static_cast<const QString*>(v.constData()), &jour, &heure))
-            return false;
-    } else if (!Valeurs::lireTexteDate(v.toString(), &jour, &heure)) {
-        return false;
-    }
-    *cle = static_cast<double>(jour.toJulianDay()) * 86400000.0 + heure.msecsSinceStartOfDay();
-    return true;
 }
 
 // Where an order of SQL puts the Nulls of a field: where the database does by itself, first or last.
@@ -179,128 +82,6 @@ QString ordreFinal(const QString& sql) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-// A text comparison of Find (Comme, CommencePar, EgalTexte) with its value folded once: it compares a
-// field's text folded as Valeurs::plierCasse folds it, which answers as Qt's case-blind comparisons do
-// (letter by letter, accents kept).
-struct ComparaisonTexte {
-    enum Sorte { Jamais, Debut, Partie, Egal, Motif } sorte = Jamais;
-    QString texte;
-    std::shared_ptr<Valeurs::MotifLike> motif;
-
-    bool operator()(QStringView plie) const {
-        switch (sorte) {
-        case Debut:
-            return plie.startsWith(texte);
-        case Partie:
-            return plie.contains(texte);
-        case Egal:
-            return plie == texte;
-        case Motif:
-            return motif->correspond(plie);
-        case Jamais:
-            break;
-        }
-        return false;
-    }
-};
-
-// Nothing when the comparison is not one of text.
-std::optional<ComparaisonTexte> comparaisonTexte(Recordset::Comparaison comparaison, const QVariant& valeur) {
-    using C = Recordset::Comparaison;
-    if (comparaison != C::Comme && comparaison != C::CommencePar && comparaison != C::EgalTexte)
-        return std::nullopt;
-    ComparaisonTexte r;
-    if (valeur.isNull())
-        return r;
-    QString texte = valeur.toString();
-    if (comparaison == C::CommencePar) {
-        r.sorte = ComparaisonTexte::Debut;
-    } else if (comparaison == C::EgalTexte) {
-        r.sorte = ComparaisonTexte::Egal;
-    } else {
-        // "*" and "%" both match any run of characters; every other character is literal.
-        texte.replace(u'%', u'*');
-        // What a search box types, a plain beginning ("DUR*") or a plain part ("*ère*"), is compared
-        // without the pattern's work.
-        const qsizetype premiere = texte.indexOf(u'*');
-        if (premiere == texte.size() - 1) {
-            r.sorte = ComparaisonTexte::Debut;
-            texte.truncate(premiere);
-        } else if (premiere == 0 && texte.size() > 1 && texte.indexOf(u'*', 1) == texte.size() - 1) {
-            r.sorte = ComparaisonTexte::Partie;
-            texte = texte.mid(1, texte.size() - 2);
-        } else {
-            r.sorte = ComparaisonTexte::Motif;
-            r.motif = std::make_shared<Valeurs::MotifLike>(texte, u'*', QChar(), QChar());
-            return r;
-        }
-    }
-    r.texte = Valeurs::plierCasse(texte);
-    return r;
-}
-
-// The comparison of Find, prepared once for every row it looks at, for a column of that type. `*brut` is
-// set when it takes the cells as read (dates of SQLite still as text) rather than converted.
-std::function<bool(const QVariant&)> comparateur(Recordset::Comparaison comparaison, const QVariant& valeur,
-                                                 TypeColonne type, bool* brut) {
-    using C = Recordset::Comparaison;
-    *brut = false;
-    if (const std::optional<ComparaisonTexte> texte = comparaisonTexte(comparaison, valeur))
-        return [t = *texte](const QVariant& champ) {
-            return !champ.isNull() && t(Valeurs::plierCasse(champ.toString()));
-        };
-    double cible = 0;
-    if (type == TypeColonne::DateHeure && valeur.metaType().id() == QMetaType::QDateTime &&
-        cleDate(valeur, type, &cible)) {
-        // A date column against a date: by their wall-clock fields.
-        *brut = true;
-        return [comparaison, cible, type](const QVariant& champ) {
-            double cle = 0;
-            if (!cleDate(champ, type, &cle))
-                return comparaison == C::Different; // Null, or no date
-            switch (comparaison) {
-            case C::Egal:
-                return cle == cible;
-            case C::Different:
-                return cle != cible;
-            case C::Inferieur:
-                return cle < cible;
-            case C::InferieurOuEgal:
-                return cle <= cible;
-            case C::Superieur:
-                return cle > cible;
-            case C::SuperieurOuEgal:
-                return cle >= cible;
-            default:
-                return false;
-            }
-        };
-    }
-    return [comparaison, valeur](const QVariant& champ) {
-        if (champ.isNull() || valeur.isNull()) {
-            const bool memes = champ.isNull() && valeur.isNull();
-            return comparaison == C::Egal ? memes : (comparaison == C::Different ? !memes : false);
-        }
-        const int c = comparer(champ, valeur);
-        switch (comparaison) {
-        case C::Egal:
-            return c == 0;
-        case C::Different:
-            return c != 0;
-        case C::Inferieur:
-            return c < 0;
-        case C::InferieurOuEgal:
-            return c <= 0;
-        case C::Superieur:
-            return c > 0;
-        case C::SuperieurOuEgal:
-            return c >= 0;
-        default:
-            return false;
-        }
-    };
-}
-
 } // namespace
 
 const QVariant& LigneRecordset::operator[](const QString& champ) const {
@@ -360,14 +141,12 @@ void Recordset::Open(Connexion& connexion, const QString& source, const QVariant
                                                          : (nuls.at(i) == PlaceNuls::Premiers) == croissant);
             }
             if (deSql) {
-                m_ordreLu = ordre;
-                m_rangsDansOrdreLu = true;
+                m_cles.ordreLu(colonnesTri(ordre));
             } else if (!connus || nuls.contains(PlaceNuls::Premiers) || nuls.contains(PlaceNuls::Derniers)) {
                 ordre.clear();
             }
         }
         m_tri = ordre;
-        m_ordreTrieAJour = false;
         if (m_cle.isEmpty() && !m_table.isEmpty()) {
             // The key of the written table, as the database declares it.
             const QString sql =
@@ -438,9 +217,18 @@ void Recordset::adopter(Lecture&& lecture) {
     m_types = std::move(lecture.types);
     m_rangs = std::move(lecture.rangs);
     m_etatLu = std::move(lecture.etat);
-    rangsChanges();
-    garderClesIdentiques(anciens, anciensChamps);
-    m_rangsDansOrdreLu = !m_ordreLu.isEmpty();
+    // The rows held before, as the keys read them: a key of a text read again serves again.
+    struct Anciens final : ClesRecordset::Source {
+        const QList<Rang>& rangs;
+        const QList<TypeColonne>& types;
+        Anciens(const QList<Rang>& r, const QList<TypeColonne>& t) : rangs(r), types(t) {}
+        int nombreRangs() const override { return static_cast<int>(rangs.size()); }
+        TypeColonne typeColonne(int colonne) const override { return types.value(colonne); }
+        const QVariant& valeurRang(int rang, int colonne) const override {
+            return rangs.at(rang).valeurs.at(colonne);
+        }
+    } avant(anciens, m_types);
+    m_cles.rangsLus(anciensChamps == m_champs ? &avant : nullptr);
     m_vue.clear();
     m_index.clear();
     m_indexDemandes.clear();
@@ -455,10 +243,7 @@ void Recordset::vider() {
     m_etatLu.clear();
     m_colonnesTable.clear();
     m_rangs.clear();
-    rangsChanges();
-    m_clesCollation.clear();
-    m_ordreLu.clear();
-    m_rangsDansOrdreLu = false;
+    m_cles.vider();
     m_vue.clear();
     m_champs.clear();
     m_types.clear();
@@ -513,415 +298,40 @@ qint64 Recordset::idCourant() const {
 }
 
 QList<int> Recordset::filtrer(const QList<int>* ordre) const {
-    const int n = static_cast<int>(m_rangs.size());
-    QList<int> vue;
-    vue.reserve(n);
-    const auto parcourir = [&](auto&& garder) {
-        if (ordre) {
-            for (const int r : *ordre)
-                if (garder(r))
-                    vue.append(r);
-        } else {
-            for (int r = 0; r < n; ++r)
-                if (garder(r))
-                    vue.append(r);
-        }
-    };
     const Contient* contient = m_filtre ? m_filtre.target<Contient>() : nullptr;
-    if (!m_filtre) {
-        parcourir([](int) { return true; });
-    } else if (contient && contient->colonne >= 0 && contient->colonne < m_types.size() &&
-               m_types.at(contient->colonne) == TypeColonne::Texte) {
-        // The kept folded texts against the folded text: no value read, nothing folded per row.
-        const TextesPlies& t = textesPlies(contient->colonne);
-        const QString partie = Valeurs::plierCasse(contient->texte);
-        parcourir([&](int r) { return !t.nul(r) && t.texte(r).contains(partie); });
+    if (contient && contient->colonne >= 0 && contient->colonne < m_types.size() &&
+        m_types.at(contient->colonne) == TypeColonne::Texte)
+        return m_cles.contenant(contient->colonne, contient->texte, ordre);
+    QList<int> vue;
+    if (!m_filtre && ordre)
+        return *ordre;
+    const int n = static_cast<int>(m_rangs.size());
+    vue.reserve(n);
+    const auto garder = [this](int r) { return !m_filtre || m_filtre(LigneRecordset(*this, r)); };
+    if (ordre) {
+        std::copy_if(ordre->begin(), ordre->end(), std::back_inserter(vue), garder);
     } else {
-        parcourir([this](int r) { return m_filtre(LigneRecordset(*this, r)); });
+        for (int r = 0; r < n; ++r)
+            if (garder(r))
+                vue.append(r);
     }
     return vue;
 }
 
 QList<int> Recordset::vueFiltreeTriee() const {
-    if (m_tri.isEmpty() || dejaDansLOrdre(m_tri))
-        return filtrer(nullptr);
-    if (!m_ordreTrieAJour) {
-        m_ordreTrie.resize(m_rangs.size());
-        std::iota(m_ordreTrie.begin(), m_ordreTrie.end(), 0);
-        trier(m_ordreTrie);
-        m_ordreTrieAJour = true;
-    }
     // The sort is stable, so the sorted rows that pass the filter are the filtered rows sorted.
-    return filtrer(&m_ordreTrie);
+    return filtrer(m_cles.ordreTrie(colonnesTri(m_tri)));
 }
 
-void Recordset::TextesPlies::ajouter(const QVariant& v) {
-    debuts.push_back(static_cast<qsizetype>(textes.size()));
-    nuls.push_back(v.isNull() ? 1 : 0);
-    if (v.isNull())
-        return;
-    if (v.metaType().id() == QMetaType::QString)
-        Valeurs::ajouterPlie(*static_cast<const QString*>(v.constData()), textes);
-    else
-        Valeurs::ajouterPlie(v.toString(), textes);
-}
-
-const Recordset::TextesPlies& Recordset::textesPlies(int colonne) const {
-    auto it = m_textesPlies.find(colonne);
-    if (it != m_textesPlies.end())
-        return *it;
-    // Every row at once, in the order the rows are held (a search in the sort's order would reach them
-    // scattered). A sort by the column has usually made them already.
-    TextesPlies t;
-    t.reserver(m_rangs.size());
-    for (const Rang& r : std::as_const(m_rangs))
-        t.ajouter(r.valeurs.at(colonne));
-    t.debuts.push_back(static_cast<qsizetype>(t.textes.size()));
-    return *m_textesPlies.emplace(colonne, std::move(t));
-}
-
-void Recordset::rangsChanges() {
-    m_ordreTrieAJour = false;
-    m_textesPlies.clear();
-}
-
-const Recordset::ClesCollation& Recordset::clesCollation(int colonne) const {
-    ClesCollation& k = m_clesCollation[colonne];
-    const size_t n = static_cast<size_t>(m_rangs.size());
-    if (k.etats.size() != n) {
-        // Made for the first time: every row.
-        k = ClesCollation();
-        k.etats.assign(n, ClesCollation::ARefaire);
-        k.debuts.assign(n + 1, 0);
-        k.aRefaire = static_cast<qsizetype>(n);
-    }
-    if (k.aRefaire == 0)
-        return k;
-    const bool tout = k.aRefaire == static_cast<qsizetype>(n);
-    std::vector<unsigned char> octets;
-    octets.reserve(tout ? n * 12 : k.octets.size() + static_cast<size_t>(k.aRefaire) * 16);
-    const TypeColonne type = m_types.at(colonne);
-    CollateurFrancais& collateur = CollateurFrancais::duFil();
-    for (size_t r = 0; r < n; ++r) {
-        const quint32 debut = static_cast<quint32>(octets.size());
-        if (k.etats[r] != ClesCollation::ARefaire) {
-            octets.insert(octets.end(), k.cle(r), k.cle(r) + k.longueur(r));
-        } else {
-            const QVariant& v = m_rangs.at(static_cast<qsizetype>(r)).valeurs.at(colonne);
-            if (v.isNull()) {
-                k.etats[r] = ClesCollation::Nul;
-            } else if (v.metaType().id() == QMetaType::QDateTime || type == TypeColonne::DateHeure ||
-                       estNombreOuBooleen(v)) {
-                k.etats[r] = ClesCollation::Autre;
-            } else {
-                if (v.metaType().id() == QMetaType::QString)
-                    collateur.ajouterCle(*static_cast<const QString*>(v.constData()), octets);
-                else
-                    collateur.ajouterCle(v.toString(), octets);
-                k.etats[r] = ClesCollation::Cle;
-                ++m_travail.clesCalculees;
-            }
-        }
-        if (octets.size() > std::numeric_limits<quint32>::max())
-            throw erreur(QStringLiteral("Trop de texte à trier"));
-        k.debuts[r] = debut;
-    }
-    k.debuts[n] = static_cast<quint32>(octets.size());
-    if (octets.capacity() > octets.size() + octets.size() / 4)
-        octets.shrink_to_fit();
-    k.octets = std::move(octets);
-    k.aRefaire = 0;
-    return k;
-}
-
-void Recordset::rangChange(int rang, const QList<bool>* colonnes) {
-    for (auto& [c, k] : m_clesCollation) {
-        const auto r = static_cast<size_t>(rang);
-        if (r >= k.etats.size() || (colonnes && !colonnes->value(c)))
-            continue;
-        if (k.etats[r] != ClesCollation::ARefaire) {
-            k.etats[r] = ClesCollation::ARefaire;
-            ++k.aRefaire;
-        }
-    }
-}
-
-void Recordset::garderClesIdentiques(const QList<Rang>& anciens, const QStringList& anciensChamps) {
-    if (m_clesCollation.empty())
-        return;
-    if (anciensChamps != m_champs) {
-        m_clesCollation.clear();
-        return;
-    }
-    const auto texte = [](const QVariant& v) -> const QString* {
-        return !v.isNull() && v.metaType().id() == QMetaType::QString
-                   ? static_cast<const QString*>(v.constData())
-                   : nullptr;
-    };
-    const size_t n = static_cast<size_t>(m_rangs.size());
-    for (auto& [c, k] : m_clesCollation) {
-        // A key depends on its text alone. The same query reads the same rows in the same order, but for
-        // those added, deleted or changed meanwhile: each row is first compared with the row held at its
-        // place, then looked up among the texts held.
-        ClesCollation nk;
-        nk.etats.assign(n, ClesCollation::ARefaire);
-        nk.debuts.assign(n + 1, 0);
-        nk.octets.reserve(k.octets.size());
-        QHash<QStringView, size_t> parTexte;
-        bool indexe = false;
-        for (size_t r = 0; r < n; ++r) {
-            nk.debuts[r] = static_cast<quint32>(nk.octets.size());
-            const QVariant& apres = m_rangs.at(static_cast<qsizetype>(r)).valeurs.at(c);
-            if (apres.isNull()) {
-                nk.etats[r] = ClesCollation::Nul;
-                continue;
-            }
-            const QString* t = texte(apres);
-            if (!t) {
-                ++nk.aRefaire;
-                continue;
-            }
-            size_t ancien = r;
-            const QString* avant = r < k.etats.size() && k.etats[r] == ClesCollation::Cle
-                                       ? texte(anciens.at(static_cast<qsizetype>(r)).valeurs.at(c))
-                                       : nullptr;
-            if (!avant || *avant != *t) {
-                if (!indexe) {
-                    parTexte.reserve(static_cast<qsizetype>(k.etats.size()));
-                    for (size_t i = 0; i < k.etats.size() && i < static_cast<size_t>(anciens.size()); ++i)
-                        if (k.etats[i] == ClesCollation::Cle)
-                            if (const QString* a = texte(anciens.at(static_cast<qsizetype>(i)).valeurs.at(c)))
-                                parTexte.insert(QStringView(*a), i);
-                    indexe = true;
-                }
-                const auto it = parTexte.constFind(QStringView(*t));
-                if (it == parTexte.constEnd()) {
-                    ++nk.aRefaire;
-                    continue;
-                }
-                ancien = *it;
-            }
-            nk.etats[r] = ClesCollation::Cle;
-            nk.octets.insert(nk.octets.end(), k.cle(ancien), k.cle(ancien) + k.longueur(ancien));
-        }
-        nk.debuts[n] = static_cast<quint32>(nk.octets.size());
-        k = std::move(nk);
-    }
+QList<ClesRecordset::Tri> Recordset::colonnesTri(const QList<CleTri>& tri) const {
+    QList<ClesRecordset::Tri> colonnes;
+    for (const CleTri& c : tri)
+        colonnes.append({FieldIndex(c.champ), c.ordre == Ordre::Croissant});
+    return colonnes;
 }
 
 qsizetype Recordset::OctetsClesCollation() const {
-    size_t octets = 0;
-    for (const auto& [c, k] : m_clesCollation)
-        octets += k.octets.capacity() + k.debuts.capacity() * sizeof(quint32) + k.etats.capacity();
-    return static_cast<qsizetype>(octets);
-}
-
-bool Recordset::dejaDansLOrdre(const QList<CleTri>& tri) const {
-    if (!m_rangsDansOrdreLu || tri.isEmpty() || tri.size() > m_ordreLu.size())
-        return false;
-    for (qsizetype i = 0; i < tri.size(); ++i)
-        if (tri.at(i).ordre != m_ordreLu.at(i).ordre ||
-            FieldIndex(tri.at(i).champ) != FieldIndex(m_ordreLu.at(i).champ))
-            return false;
-    return true;
-}
-
-void Recordset::trier(QList<int>& vue) const {
-    struct Colonne {
-        int colonne;
-        bool croissant;
-        const ClesCollation* cles; // the kept keys of a column of text
-    };
-    QList<Colonne> colonnes;
-    for (const CleTri& c : m_tri)
-        if (const int i = FieldIndex(c.champ); i >= 0)
-            colonnes.append({i, c.ordre == Ordre::Croissant, nullptr});
-    if (colonnes.isEmpty() || vue.size() < 2)
-        return;
-    ++m_travail.tris;
-    // A column of numbers or dates that holds a text after all has its keys made at the first text met;
-    // the kept keys are made before any is looked at (making one can move no other).
-    const auto estTexte = [this](int colonne) {
-        const TypeColonne t = m_types.at(colonne);
-        return t == TypeColonne::Texte || t == TypeColonne::Inconnu || t == TypeColonne::Binaire;
-    };
-    for (Colonne& c : colonnes)
-        if (estTexte(c.colonne))
-            c.cles = &clesCollation(c.colonne);
-    const size_t n = static_cast<size_t>(vue.size());
-    // A sort of every row (they come in the order they are held) also folds the text it sorts by, while
-    // each value is at hand, for the filters and searches that follow (a search by the sort's field).
-    const auto plierAuPassage = [&](const Colonne& c) {
-        if (vue.size() != m_rangs.size() || m_types.at(c.colonne) != TypeColonne::Texte ||
-            m_textesPlies.contains(c.colonne))
-            return;
-        TextesPlies t;
-        t.reserver(m_rangs.size());
-        for (const int r : vue) {
-            if (t.nuls.size() != size_t(r))
-                return; // the rows came in another order
-            t.ajouter(m_rangs.at(r).valeurs.at(c.colonne));
-        }
-        t.debuts.push_back(static_cast<qsizetype>(t.textes.size()));
-        m_textesPlies.emplace(c.colonne, std::move(t));
-    };
-    for (const Colonne& c : colonnes)
-        plierAuPassage(c);
-
-    if (colonnes.size() == 1 && colonnes.first().cles) {
-        // One column of text, the usual sort of a list: its Nulls apart, then the keys' first eight bytes
-        // as one number beside each row, the rest of the key compared only when those are equal.
-        const ClesCollation& k = *colonnes.first().cles;
-        bool queDuTexte = true;
-        for (const int r : vue)
-            queDuTexte = queDuTexte && k.etats[static_cast<size_t>(r)] != ClesCollation::Autre;
-        if (queDuTexte) {
-            struct Entree {
-                quint64 tete;
-                int rang;
-            };
-            QList<int> nuls;
-            std::vector<Entree> entrees;
-            entrees.reserve(n);
-            for (const int r : vue) {
-                const auto i = static_cast<size_t>(r);
-                if (k.etats[i] == ClesCollation::Nul) {
-                    nuls.append(r);
-                    continue;
-                }
-                const unsigned char* cle = k.cle(i);
-                const quint32 l = std::min<quint32>(k.longueur(i), 8);
-                quint64 tete = 0;
-                for (quint32 j = 0; j < 8; ++j)
-                    tete = (tete << 8) | (j < l ? cle[j] : 0);
-                entrees.push_back({tete, r});
-            }
-            // A key ends with its only zero byte: keys equal in their first eight bytes, one of them no
-            // longer, are equal.
-            const auto avant = [&k](const Entree& a, const Entree& b) {
-                if (a.tete != b.tete)
-                    return a.tete < b.tete;
-                const auto ia = static_cast<size_t>(a.rang), ib = static_cast<size_t>(b.rang);
-                const quint32 la = k.longueur(ia), lb = k.longueur(ib);
-                if (la <= 8 || lb <= 8)
-                    return false;
-                const int c = std::memcmp(k.cle(ia) + 8, k.cle(ib) + 8, std::min(la, lb) - 8);
-                return c != 0 ? c < 0 : la < lb;
-            };
-            if (colonnes.first().croissant)
-                std::stable_sort(entrees.begin(), entrees.end(), avant);
-            else
-                std::stable_sort(entrees.begin(), entrees.end(),
-                                 [&avant](const Entree& a, const Entree& b) { return avant(b, a); });
-            QList<int> triee;
-            triee.reserve(vue.size());
-            if (colonnes.first().croissant)
-                triee.append(nuls);
-            for (const Entree& e : entrees)
-                triee.append(e.rang);
-            if (!colonnes.first().croissant)
-                triee.append(nuls);
-            vue = std::move(triee);
-            return;
-        }
-    }
-
-    // Keys computed once per row and field: the kept collation keys for text, numbers for the rest.
-    struct Cle {
-        int classe; // 0 Null, 1 number or date, 2 text
-        double nombre;
-        const unsigned char* texte;
-        quint32 longueur;
-    };
-    std::vector<Cle> cles;
-    cles.reserve(n * static_cast<size_t>(colonnes.size()));
-    for (const int r : vue) {
-        for (Colonne& c : colonnes) {
-            const auto i = static_cast<size_t>(r);
-            if (c.cles && c.cles->etats[i] == ClesCollation::Cle) {
-                cles.push_back({2, 0, c.cles->cle(i), c.cles->longueur(i)});
-                continue;
-            }
-            const QVariant& v = m_rangs.at(r).valeurs.at(c.colonne);
-            const TypeColonne type = m_types.at(c.colonne);
-            double date = 0;
-            if (v.isNull()) {
-                cles.push_back({0, 0, nullptr, 0});
-            } else if (v.metaType().id() == QMetaType::QDateTime || type == TypeColonne::DateHeure) {
-                if (cleDate(v, type, &date))
-                    cles.push_back({1, date, nullptr, 0});
-                else
-                    cles.push_back({0, 0, nullptr, 0});
-            } else if (estNombreOuBooleen(v)) {
-                cles.push_back({1, v.toDouble(), nullptr, 0});
-            } else {
-                if (!c.cles)
-                    c.cles = &clesCollation(c.colonne);
-                cles.push_back({2, 0, c.cles->cle(i), c.cles->longueur(i)});
-            }
-        }
-    }
-    const size_t k = static_cast<size_t>(colonnes.size());
-    if (k == 1 && std::all_of(cles.begin(), cles.end(), [](const Cle& c) { return c.classe < 2; })) {
-        // One column of numbers or dates, the sort of a grid's header: the Nulls apart, then the numbers
-        // beside their rows, compared directly.
-        struct Nombre {
-            double nombre;
-            int rang;
-        };
-        QList<int> nuls;
-        std::vector<Nombre> nombres;
-        nombres.reserve(n);
-        for (size_t i = 0; i < n; ++i) {
-            if (cles[i].classe == 0)
-                nuls.append(vue.at(static_cast<qsizetype>(i)));
-            else
-                nombres.push_back({cles[i].nombre, vue.at(static_cast<qsizetype>(i))});
-        }
-        const bool croissant = colonnes.first().croissant;
-        std::stable_sort(nombres.begin(), nombres.end(), [croissant](const Nombre& a, const Nombre& b) {
-            return croissant ? a.nombre < b.nombre : b.nombre < a.nombre;
-        });
-        QList<int> triee;
-        triee.reserve(vue.size());
-        if (croissant)
-            triee.append(nuls);
-        for (const Nombre& e : nombres)
-            triee.append(e.rang);
-        if (!croissant)
-            triee.append(nuls);
-        vue = std::move(triee);
-        return;
-    }
-    std::vector<int> ordre(n);
-    for (size_t i = 0; i < n; ++i)
-        ordre[i] = static_cast<int>(i);
-    std::stable_sort(ordre.begin(), ordre.end(), [&](int a, int b) {
-        for (size_t j = 0; j < k; ++j) {
-            const Cle& x = cles[static_cast<size_t>(a) * k + j];
-            const Cle& y = cles[static_cast<size_t>(b) * k + j];
-            int c;
-            if (x.classe != y.classe) {
-                c = x.classe < y.classe ? -1 : 1;
-            } else if (x.classe == 1) {
-                c = x.nombre < y.nombre ? -1 : (x.nombre > y.nombre ? 1 : 0);
-            } else if (x.classe == 2) {
-                c = std::memcmp(x.texte, y.texte, std::min(x.longueur, y.longueur));
-                if (c == 0)
-                    c = x.longueur < y.longueur ? -1 : (x.longueur > y.longueur ? 1 : 0);
-            } else {
-                c = 0;
-            }
-            if (c != 0)
-                return colonnes.at(static_cast<qsizetype>(j)).croissant ? c < 0 : c > 0;
-        }
-        return false;
-    });
-    QList<int> triee;
-    triee.reserve(vue.size());
-    for (const int i : ordre)
-        triee.append(vue.at(i));
-    vue = std::move(triee);
+    return m_cles.octetsCles();
 }
 
 int Recordset::FieldIndex(const QString& champ) const {
@@ -1126,14 +536,7 @@ void Recordset::Update() {
         const int position = static_cast<int>(m_vue.size());
         emit RowAboutToBeInserted(position);
         m_rangs.append(std::move(r));
-        rangsChanges();
-        // Held last, whatever its values: the rows are no longer in the order SQL gave.
-        m_rangsDansOrdreLu = false;
-        for (auto& [c, k] : m_clesCollation) {
-            k.etats.push_back(ClesCollation::ARefaire);
-            k.debuts.push_back(k.debuts.back());
-            ++k.aRefaire;
-        }
+        m_cles.rangAjoute();
         m_vue.append(static_cast<int>(m_rangs.size() - 1));
         emit RowInserted(position);
         m_pos = position;
@@ -1158,9 +561,7 @@ void Recordset::Update() {
         q.finish();
     }
     rang.valeurs = m_tampon;
-    rangsChanges();
-    rangChange(m_vue.at(m_pos), &m_modifie);
-    m_rangsDansOrdreLu = false;
+    m_cles.rangEcrit(m_vue.at(m_pos), m_modifie);
     m_edition = Edition::Aucune;
     m_tampon.clear();
     m_modifie.clear();
@@ -1201,20 +602,7 @@ void Recordset::Delete() {
     m_suppressionEnCours = true;
     emit RowAboutToBeRemoved(position);
     m_rangs.removeAt(r);
-    rangsChanges();
-    for (auto& [c, k] : m_clesCollation) {
-        const auto i = static_cast<size_t>(r);
-        if (i >= k.etats.size())
-            continue;
-        const quint32 longueur = k.longueur(i);
-        k.octets.erase(k.octets.begin() + k.debuts[i], k.octets.begin() + k.debuts[i + 1]);
-        k.debuts.erase(k.debuts.begin() + r);
-        for (size_t j = i; j < k.debuts.size(); ++j)
-            k.debuts[j] -= longueur;
-        if (k.etats[i] == ClesCollation::ARefaire)
-            --k.aRefaire;
-        k.etats.erase(k.etats.begin() + r);
-    }
+    m_cles.rangSupprime(r);
     m_vue.removeAt(position);
     for (int& v : m_vue)
         if (v > r)
@@ -1254,28 +642,8 @@ bool Recordset::Find(const QString& champ, Comparaison comparaison, const QVaria
     finirEdition();
     const int n = static_cast<int>(m_vue.size());
     int p = depart == Depart::Premier ? 0 : (depart == Depart::Dernier ? n - 1 : m_pos);
-    const int pas = direction == Direction::Avant ? 1 : -1;
-    const auto trouve = [&](auto&& satisfait) {
-        for (; p >= 0 && p < n; p += pas)
-            if (satisfait(m_vue.at(p)))
-                return true;
-        return false;
-    };
-    bool ok;
-    const std::optional<ComparaisonTexte> texte =
-        m_types.at(c) == TypeColonne::Texte ? comparaisonTexte(comparaison, valeur) : std::nullopt;
-    if (texte) {
-        // A text column: its kept folded texts, no value read, nothing folded per row.
-        const TextesPlies& t = textesPlies(c);
-        ok = trouve([&](int r) { return !t.nul(r) && (*texte)(t.texte(r)); });
-    } else {
-        bool brut = false;
-        const auto satisfait = comparateur(comparaison, valeur, m_types.at(c), &brut);
-        ok = trouve([&](int r) {
-            return satisfait(brut ? std::as_const(m_rangs).at(r).valeurs.at(c) : cellule(r, c));
-        });
-    }
-    if (ok) {
+    p = m_cles.chercher(c, comparaison, valeur, m_vue, p, direction == Direction::Avant ? 1 : -1);
+    if (p >= 0 && p < n) {
         m_pos = p;
         emit MoveComplete();
         return true;
@@ -1298,35 +666,11 @@ void Recordset::Sort(const QString& champ, Ordre ordre) {
     QList<CleTri> tri;
     if (!champ.isEmpty())
         tri.append({champ, ordre});
-    // The sort already made, nothing written since: its kept order serves again.
-    const bool dejaFait = !tri.isEmpty() && tri == m_tri && m_ordreTrieAJour;
     m_tri = std::move(tri);
-    if (!dejaFait)
-        m_ordreTrieAJour = false;
-    QList<int> vue;
-    if (dejaFait) {
-        vue = filtrer(&m_ordreTrie);
-    } else {
-        // The same rows, from the order they were read in (already the sort's when SQL gave it): each
-        // row marked, then taken in that order, rather than sorted.
-        vue = m_vue;
-        if (!std::is_sorted(vue.begin(), vue.end())) {
-            std::vector<char> montre(static_cast<size_t>(m_rangs.size()), 0);
-            for (const int r : std::as_const(vue))
-                montre[static_cast<size_t>(r)] = 1;
-            vue.clear();
-            for (int r = 0; r < static_cast<int>(montre.size()); ++r)
-                if (montre[static_cast<size_t>(r)])
-                    vue.append(r);
-        }
-        if (!dejaDansLOrdre(m_tri))
-            trier(vue);
-        if (!m_tri.isEmpty() && vue.size() == m_rangs.size()) {
-            // Every row: this is the sort a filter walks, kept rather than made again at the next one.
-            m_ordreTrie = vue;
-            m_ordreTrieAJour = true;
-        }
-    }
+    // The sort already made, nothing written since: its kept order serves again.
+    const QList<ClesRecordset::Tri> colonnes = colonnesTri(m_tri);
+    const QList<int>* garde = m_cles.ordreGarde(colonnes);
+    QList<int> vue = garde ? filtrer(garde) : m_cles.trier(m_vue, colonnes);
     if (vue != m_vue) {
         emit OrderAboutToChange();
         m_vue = std::move(vue);
@@ -1368,10 +712,8 @@ void Recordset::relire(const QList<CleTri>* tri) {
         // Nothing written since the rows were read: they are what a read would give, in the same order,
         // with the keys and texts kept for them. Only the sort asked for is made.
         const qint64 id = idCourant();
-        if (tri && *tri != m_tri) {
+        if (tri)
             m_tri = *tri;
-            m_ordreTrieAJour = false;
-        }
         QList<int> vue = vueFiltreeTriee();
         if (vue != m_vue) {
             emit OrderAboutToChange();

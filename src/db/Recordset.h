@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/ClesRecordset.h"
 #include "db/Valeurs.h"
 
 #include <QHash>
@@ -10,8 +11,6 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
-#include <unordered_map>
-#include <vector>
 
 class Connexion;
 class Recordset;
@@ -33,26 +32,13 @@ private:
 // position with BOF and EOF, bookmarks, Find with a structured comparison, Sort (French order without
 // regard to case), Filter, Requery keeping the current row, and writes through to one table by its key.
 // Every change of the rows is announced before it happens and reported after, so that a grid over the
-// recordset keeps its selection and scroll position.
-class Recordset : public QObject {
+// recordset keeps its selection and scroll position. What it derives from the rows to sort, filter and
+// search them (folded texts, collation keys, the kept order) is held apart, by ClesRecordset.
+class Recordset : public QObject, private ClesRecordset::Source {
     Q_OBJECT
 public:
-    // Egal and the order comparisons take the value's type (numbers as numbers, text without regard to
-    // case); Comme is a pattern where "*" or "%" matches any run of characters, every other character
-    // literal ("_" and quotes included). CommencePar and EgalTexte are
-    // literal: the field's text begins with, or equals, the value's text without regard to case, every
-    // character of the value taken as typed ("*", "%", "_" and quotes included).
-    enum class Comparaison {
-        Egal,
-        Different,
-        Inferieur,
-        InferieurOuEgal,
-        Superieur,
-        SuperieurOuEgal,
-        Comme,
-        CommencePar,
-        EgalTexte
-    };
+    // Find's comparisons (each described with ClesRecordset, which answers the searches).
+    using Comparaison = ClesRecordset::Comparaison;
     enum class Direction { Avant, Arriere };
     enum class Depart { Courant, Premier, Dernier };
     enum class Ordre { Croissant, Decroissant };
@@ -181,11 +167,8 @@ public:
 
     // What the recordset has done since it was made: the sorts made in memory (a sort SQL made, or that
     // changed nothing, is not one), the French collation keys computed, and the bytes the kept keys take.
-    struct Travail {
-        int tris = 0;
-        qint64 clesCalculees = 0;
-    };
-    const Travail& TravailFait() const { return m_travail; }
+    using Travail = ClesRecordset::Travail;
+    const Travail& TravailFait() const { return m_cles.travail(); }
     qsizetype OctetsClesCollation() const;
 
 signals:
@@ -225,60 +208,24 @@ private:
         QString etat; // the connection's state of the data when they were read
     };
 
-    // A text column's values folded (every letter to one case, accents kept), row after row in one
-    // buffer, Null marked apart.
-    struct TextesPlies {
-        std::vector<char16_t> textes;
-        std::vector<qsizetype> debuts; // row r: from debuts[r] to debuts[r + 1]
-        std::vector<char> nuls;
-        void reserver(qsizetype rangs) {
-            debuts.reserve(static_cast<size_t>(rangs) + 1);
-            nuls.reserve(static_cast<size_t>(rangs));
-            textes.reserve(static_cast<size_t>(rangs) * 16);
-        }
-        // Appends the next row's value; the last row's end is appended once every row is in.
-        void ajouter(const QVariant& valeur);
-        bool nul(int rang) const { return nuls[static_cast<size_t>(rang)] != 0; }
-        QStringView texte(int rang) const {
-            const auto r = static_cast<size_t>(rang);
-            return QStringView(textes.data() + debuts[r], debuts[r + 1] - debuts[r]);
-        }
-    };
-
-    // A column's French collation keys (ICU's sort keys: compared as bytes, they order as the collator
-    // compares), one per row in one buffer, made once and kept with the rows: a row that changes is
-    // marked and only its key is made again, at the next sort by the column.
-    struct ClesCollation {
-        enum Etat : char { Nul, Cle, Autre, ARefaire }; // Autre: a value that is no text (number, date)
-        std::vector<unsigned char> octets;
-        std::vector<quint32> debuts; // row r: from debuts[r] to debuts[r + 1]
-        std::vector<char> etats;
-        qsizetype aRefaire = 0;
-        const unsigned char* cle(size_t r) const { return octets.data() + debuts[r]; }
-        quint32 longueur(size_t r) const { return debuts[r + 1] - debuts[r]; }
-    };
-
     Lecture lire();
     void adopter(Lecture&& lecture);
     void vider();
     // Reads the rows again; `tri`, when given, replaces the sort once the rows are read.
     void relire(const QList<CleTri>* tri);
-    // The rows changed (read, written, added, deleted): what is kept of them goes.
-    void rangsChanges();
     // The rows the filter keeps, in the order of `ordre` (every row in the order read when null).
     QList<int> filtrer(const QList<int>* ordre) const;
     // The filter's rows in the sort's order.
     QList<int> vueFiltreeTriee() const;
-    const TextesPlies& textesPlies(int colonne) const;
-    // The kept keys of a column, their marked rows made again first.
-    const ClesCollation& clesCollation(int colonne) const;
-    // Row `rang` changed in the columns of `colonnes` (every column when null): their keys are marked.
-    void rangChange(int rang, const QList<bool>* colonnes);
-    // Rows read again keep the keys of the texts held before (a key depends on its text alone).
-    void garderClesIdentiques(const QList<Rang>& anciens, const QStringList& anciensChamps);
-    // True when the rows are held in an order that a sort by `tri` keeps as it is.
-    bool dejaDansLOrdre(const QList<CleTri>& tri) const;
-    void trier(QList<int>& vue) const;
+    // The fields of `tri` by their columns.
+    QList<ClesRecordset::Tri> colonnesTri(const QList<CleTri>& tri) const;
+    // The rows, as ClesRecordset reads them.
+    int nombreRangs() const override { return static_cast<int>(m_rangs.size()); }
+    Valeurs::TypeColonne typeColonne(int colonne) const override { return m_types.at(colonne); }
+    const QVariant& valeurRang(int rang, int colonne) const override {
+        return std::as_const(m_rangs).at(rang).valeurs.at(colonne);
+    }
+    const QVariant& valeurLue(int rang, int colonne) const override { return cellule(rang, colonne); }
     int positionRetenue(const QList<int>& vue, qint64 id) const;
     const QVariant& cellule(int rang, int colonne) const;
     const QList<QVariant>& rangComplet(int rang) const;
@@ -317,22 +264,9 @@ private:
     quint64 m_prochainId = 1;
 
     QList<CleTri> m_tri;
-    // The order SQL gave the rows in, when it is the one Sort makes (numbers and dates); it holds until a
-    // row is written or added (Delete keeps it).
-    QList<CleTri> m_ordreLu;
-    bool m_rangsDansOrdreLu = false;
     Predicat m_filtre;
-    // Every row in the sort's order, kept for the filters that follow each other while an operator
-    // types (a filter then walks it instead of sorting again); dropped when the rows or the sort change.
-    mutable QList<int> m_ordreTrie;
-    mutable bool m_ordreTrieAJour = false;
-    // By column: the folded texts the text filters and searches compare, in place of each value; made
-    // by a sort of every row by the column or by the first filter or search, dropped when the rows
-    // change.
-    mutable QHash<int, TextesPlies> m_textesPlies;
-    // By column: the French collation keys of the sorts by the column.
-    mutable std::unordered_map<int, ClesCollation> m_clesCollation;
-    mutable Travail m_travail;
+    // The folded texts, collation keys and kept order of the rows, told of every change of them.
+    mutable ClesRecordset m_cles{*this};
 
     Edition m_edition = Edition::Aucune;
     bool m_suppressionEnCours = false;
