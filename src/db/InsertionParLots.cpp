@@ -100,6 +100,14 @@ void grand(QByteArray& flux, quint64 valeur, int octets) {
         flux += char((valeur >> (8 * i)) & 0xff);
 }
 
+// A double precision field: its eight bytes, most significant first.
+void reel(QByteArray& flux, double d) {
+    quint64 bits;
+    std::memcpy(&bits, &d, 8);
+    grand(flux, 8, 4);
+    grand(flux, bits, 8);
+}
+
 // A whole number within the column's range.
 bool entierDans(QByteArray& flux, qint64 n, Oid type) {
     const int octets = type == OidInt2 ? 2 : type == OidInt4 ? 4 : 8;
@@ -128,11 +136,7 @@ bool champCopie(QByteArray& flux, const QVariant& v, Genre g, Oid type) {
             return true;
         }
         if (type == OidFloat8 && g == Genre::Entier && std::llabs(n) <= (qint64(1) << 53)) {
-            const double d = double(n);
-            quint64 bits;
-            std::memcpy(&bits, &d, 8);
-            grand(flux, 8, 4);
-            grand(flux, bits, 8);
+            reel(flux, double(n));
             return true;
         }
         return false;
@@ -140,10 +144,7 @@ bool champCopie(QByteArray& flux, const QVariant& v, Genre g, Oid type) {
     case Genre::Reel: {
         const double d = *static_cast<const double*>(v.constData());
         if (type == OidFloat8) {
-            quint64 bits;
-            std::memcpy(&bits, &d, 8);
-            grand(flux, 8, 4);
-            grand(flux, bits, 8);
+            reel(flux, d);
             return true;
         }
         // A whole number the statement would have written as such; any other stays the server's to refuse.
@@ -186,8 +187,9 @@ struct InsertionParLots::Natif {
     std::vector<const char*> pointeurs;
     std::vector<int> longueurs, formats;
     std::vector<Oid> types;
-    // PostgreSQL: the columns' types as the table declares them, read once per session, and the rows of
-    // one COPY; a table with a column of another type than those COPY is written for goes by statements.
+    // PostgreSQL: the columns' types as the table declares them, read once per writer and session, and the
+    // rows of one COPY; a table with a column of another type than those COPY is written for goes by
+    // statements.
     PGconn* session = nullptr;
     std::vector<Oid> typesColonnes;
     bool copie = false;
@@ -402,8 +404,13 @@ bool InsertionParLots::ecrirePostgreSQL(qsizetype lignes, qsizetype n) {
     PQclear(resultat);
     if (ok)
         return true;
-    // A lost server is the layer's to tell: the transaction went with the session.
-    const QString texteSql = QString::fromUtf8(sql);
+    echecPostgreSQL(erreur, lignes, n);
+}
+
+void InsertionParLots::echecPostgreSQL(const QString& erreur, qsizetype lignes, qsizetype n) {
+    // Named by the lot's statement, never a value; a lost server is the layer's to tell: the transaction
+    // went with the session.
+    const QString texteSql = texte(lignes, true);
     m_connexion.repriseApresPerte(texteSql, true, 0);
     throw Connexion::echecInstruction(erreur, texteSql, n);
 }
@@ -412,8 +419,8 @@ bool InsertionParLots::copierPostgreSQL(PGconn* poignee, qsizetype lignes, qsize
     Natif& natif = *m_natif;
     const qsizetype colonnes = m_colonnes.size();
     if (natif.session != poignee) {
-        // The table's types, once per session: a column of a type COPY is not written for keeps the lots
-        // on statements.
+        // The table's types, once per writer and session: a column of a type COPY is not written for keeps
+        // the lots on statements.
         natif.session = poignee;
         natif.typesColonnes.clear();
         const QByteArray sql = (QStringLiteral("SELECT ") + m_colonnes.join(QStringLiteral(", ")) +
@@ -425,31 +432,38 @@ bool InsertionParLots::copierPostgreSQL(PGconn* poignee, qsizetype lignes, qsize
             natif.typesColonnes.push_back(PQftype(r, i));
         PQclear(r);
         // The texts compared without regard to case (citext, whose binary form is text's) go as text; a
-        // domain as its base type, which the server then checks against the domain.
-        for (Oid& type : natif.typesColonnes)
-            for (int niveau = 0; lu && !copiable(type) && niveau < 4; ++niveau) {
-                const QByteArray sorte = "SELECT typname, typtype, typbasetype FROM pg_type WHERE oid = " +
-                                         QByteArray::number(type);
-                PGresult* b = PQexec(poignee, sorte.constData());
-                const bool trouve = b && PQresultStatus(b) == PGRES_TUPLES_OK && PQntuples(b) == 1;
-                const bool texte = trouve && qstrcmp(PQgetvalue(b, 0, 0), "citext") == 0;
-                const bool domaine = trouve && qstrcmp(PQgetvalue(b, 0, 1), "d") == 0;
-                if (texte)
-                    type = OidText;
-                else if (domaine)
-                    type = Oid(std::strtoul(PQgetvalue(b, 0, 2), nullptr, 10));
-                PQclear(b);
-                if (!texte && !domaine)
-                    break;
+        // domain as its base type, which the server then checks against the domain. The types left are
+        // asked together, a domain over a domain taking one more round.
+        for (int niveau = 0; lu && niveau < 4; ++niveau) {
+            QByteArrayList restants;
+            for (const Oid type : natif.typesColonnes)
+                if (!copiable(type) && !restants.contains(QByteArray::number(type)))
+                    restants << QByteArray::number(type);
+            if (restants.isEmpty())
+                break;
+            const QByteArray sorte = "SELECT oid, typname, typtype, typbasetype FROM pg_type WHERE oid IN (" +
+                                     restants.join(", ") + ")";
+            PGresult* b = PQexec(poignee, sorte.constData());
+            std::map<Oid, Oid> comme;
+            for (int k = 0; b && PQresultStatus(b) == PGRES_TUPLES_OK && k < PQntuples(b); ++k) {
+                const Oid type = Oid(std::strtoul(PQgetvalue(b, k, 0), nullptr, 10));
+                if (qstrcmp(PQgetvalue(b, k, 1), "citext") == 0)
+                    comme[type] = OidText;
+                else if (qstrcmp(PQgetvalue(b, k, 2), "d") == 0)
+                    comme[type] = Oid(std::strtoul(PQgetvalue(b, k, 3), nullptr, 10));
             }
+            PQclear(b);
+            if (comme.empty())
+                break;
+            for (Oid& type : natif.typesColonnes)
+                if (const auto c = comme.find(type); c != comme.end())
+                    type = c->second;
+        }
         natif.copie = lu && std::all_of(natif.typesColonnes.begin(), natif.typesColonnes.end(), copiable);
         if (!lu) {
             // A column or table the lot's statement would not have found either: its failure, by its name.
             natif.session = nullptr;
-            const QString erreur = QString::fromUtf8(PQerrorMessage(poignee));
-            const QString texteSql = texte(lignes, true);
-            m_connexion.repriseApresPerte(texteSql, true, 0);
-            throw Connexion::echecInstruction(erreur, texteSql, n);
+            echecPostgreSQL(QString::fromUtf8(PQerrorMessage(poignee)), lignes, n);
         }
     }
     if (!natif.copie)
@@ -490,10 +504,7 @@ bool InsertionParLots::copierPostgreSQL(PGconn* poignee, qsizetype lignes, qsize
         PQclear(r);
     if (ok)
         return true;
-    // As the lot's statement would have failed: named by it, a lost server told by the layer.
-    const QString texteSql = texte(lignes, true);
-    m_connexion.repriseApresPerte(texteSql, true, 0);
-    throw Connexion::echecInstruction(erreur, texteSql, n);
+    echecPostgreSQL(erreur, lignes, n);
 }
 
 namespace {

@@ -14,7 +14,7 @@ class Connexion;
 // The values go to the engine without Qt's per-value cost: on SQLite each size of lot is prepared once on
 // the connection's own handle and bound natively; on PostgreSQL, inside a transaction, a lot is one COPY
 // in the binary format when every column is of a type it is written for (whole and real numbers, flags,
-// texts, bytes: the table's types read once per session) and every value is one its column takes as it
+// texts, bytes: the table's types read once per writer) and every value is one its column takes as it
 // stands, else one parameterised statement whose texts and numbers go as text and whose bytes go as
 // binary values (never as escaped text the server must parse). A lot that fails is named by its INSERT
 // either way. Values of other kinds, a PostgreSQL connection outside a
@@ -39,6 +39,7 @@ private:
     bool ecrireSQLite(qsizetype lignes, qsizetype n);
     bool ecrirePostgreSQL(qsizetype lignes, qsizetype n);
     bool copierPostgreSQL(struct pg_conn* poignee, qsizetype lignes, qsizetype n);
+    [[noreturn]] void echecPostgreSQL(const QString& erreur, qsizetype lignes, qsizetype n);
 
     Connexion& m_connexion;
     QString m_table;
