@@ -73,6 +73,8 @@ qint64 notre(Connexion& c, const QList<CalculRemplissage::Machine>& liste, const
     const ReportData::Snapshot s = ReportData::read(c, r);
     const ReportDocument doc = ReportEngine::layout(d, s.tables);
     doc.writePdf(pdf, Titre);
+    // The pictures written beside the painting are part of the work timed.
+    c.attendreSuite();
     return lignesImprimees(doc);
 }
 

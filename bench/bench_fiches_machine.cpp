@@ -70,7 +70,11 @@ int sourcesImages(Connexion& c, const QString& dossier) {
 }
 
 bool construire(Connexion& c) {
-    return ReportBuilders::CreerEtatRemplissageMach(8, 8, QStringLiteral("RemplissageMachine"))(c, [] {});
+    const bool fait =
+        ReportBuilders::CreerEtatRemplissageMach(8, 8, QStringLiteral("RemplissageMachine"))(c, [] {});
+    // The pictures the step leaves owed beside the painting are part of its work.
+    c.attendreSuite();
+    return fait;
 }
 
 // The bare side: the routine's SELECT, one prepared INSERT per row with the prepared file's bytes.

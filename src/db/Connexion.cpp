@@ -4,6 +4,7 @@
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
 #include "db/PoigneesNatives.h"
+#include "db/SuiteEcriture.h"
 #include "db/Valeurs.h"
 
 #include <QAtomicInteger>
@@ -289,6 +290,8 @@ QString Connexion::ouvrirPostgreSQL(const ParametresConnexion& p, int delaiConne
 }
 
 void Connexion::fermer() {
+    attendreSuite();
+    m_dus.clear();
     // A read still open keeps its rows: taken in before the connection goes.
     terminerFlux(true);
     oublierInstructions();
@@ -322,6 +325,8 @@ void Connexion::oublierAnciennes() {
 }
 
 void Connexion::reconnecter() {
+    attendreSuite();
+    m_dus.clear();
     // The kept statements belong to the lost session: dropped, to be prepared again at their next use; one
     // lent now is renewed at its next run, and meanwhile its rows, already read whole, stay readable.
     for (const std::shared_ptr<Gardee>& g : std::as_const(m_gardees)) {
@@ -367,8 +372,12 @@ void Connexion::exigerOuverte(const QString& sql) {
         throw connexionFermee();
 }
 
-void Connexion::avantEnvoi() {
+void Connexion::avantEnvoi(const QString& sql) {
+    attendreSuite();
     terminerFlux();
+    if (!m_dus.empty() && !sql.isEmpty() &&
+        std::any_of(m_dus.cbegin(), m_dus.cend(), [&](const OctetsDus& d) { return d.concerne(sql); }))
+        payerDus();
     if (m_moteur != Moteur::PostgreSQL || m_enTransaction)
         return;
     if (m_aRouvrir || perdue(true))
@@ -411,6 +420,11 @@ bool Connexion::estOuverte() const {
 }
 
 QSqlDatabase Connexion::db() const {
+    attendreSuite();
+    return dbSansAttendre();
+}
+
+QSqlDatabase Connexion::dbSansAttendre() const {
     return QSqlDatabase::database(m_nom, false);
 }
 
@@ -446,12 +460,16 @@ QSqlQuery Connexion::executer(const QString& sql, const QVariantList& valeurs) {
     return lancer(sql, valeurs, false);
 }
 
+QSqlRecord Connexion::colonnes(const QString& table) {
+    return executer(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)).record();
+}
+
 QSqlQuery Connexion::lancer(const QString& sql, const QVariantList& valeurs, bool enFlux) {
     verifierValeurs(sql, valeurs);
     requetes.fetch_add(1, std::memory_order_relaxed);
     if (const auto& suivi = suiviRequetes())
         suivi(sql);
-    avantEnvoi();
+    avantEnvoi(sql);
     for (int essai = 0;; ++essai) {
         exigerOuverte(sql);
         QSqlQuery q(db());
@@ -522,6 +540,15 @@ void Connexion::valider() {
     if (!m_enTransaction)
         return;
     terminerFlux();
+    // A SQLite database without a file has no second connection: the bytes owed are written here.
+    if (!m_dus.empty() && estSQLite()) {
+        sqlite3* poignee = PoigneesNatives::sqlite(db());
+        const char* fichier = poignee ? sqlite3_db_filename(poignee, "main") : nullptr;
+        if (!fichier || !*fichier)
+            payerDus();
+    }
+    // Whatever the COMMIT's outcome, they are this transaction's and no later one's.
+    std::vector<OctetsDus> dus = std::exchange(m_dus, {});
     if (estSQLite()) {
         try {
             InstructionPreparee(*this, QStringLiteral("COMMIT")).executer({});
@@ -541,9 +568,67 @@ void Connexion::valider() {
         throw ErreurExecution(ErreurExecution::ErreurBase, t, QStringLiteral("Connexion"));
     }
     m_enTransaction = false;
+    if (!dus.empty())
+        m_suite = SuiteEcriture::lancer(PoigneesNatives::sqlite(db()), PoigneesNatives::postgresql(db()),
+                                        std::move(dus));
+}
+
+void Connexion::devoir(OctetsDus dus) {
+    if (dus.octets.isEmpty())
+        return;
+    if (m_enTransaction) {
+        m_dus.push_back(std::move(dus));
+        return;
+    }
+    terminerFlux();
+    const QString echec =
+        ecrireOctetsDus(PoigneesNatives::sqlite(db()), PoigneesNatives::postgresql(db()), dus, true);
+    if (!echec.isEmpty())
+        throw ErreurExecution(ErreurExecution::ErreurBase, echec, dus.procedure);
+}
+
+Connexion::LectureAnnoncee::LectureAnnoncee(Connexion& connexion, const QString& table,
+                                            const QStringList& colonnes)
+    : m_connexion(connexion) {
+    m_connexion.m_tableAnnoncee = colonnes.isEmpty() ? QString() : table;
+    m_connexion.m_colonnesAnnoncees = colonnes;
+}
+
+Connexion::LectureAnnoncee::~LectureAnnoncee() {
+    m_connexion.m_tableAnnoncee.clear();
+    m_connexion.m_colonnesAnnoncees.clear();
+}
+
+bool Connexion::nonLue(const QString& table, const QString& colonne) const {
+    return !m_tableAnnoncee.isEmpty() && Valeurs::egalSansCasse(m_tableAnnoncee, table) &&
+           std::none_of(m_colonnesAnnoncees.cbegin(), m_colonnesAnnoncees.cend(),
+                        [&](const QString& c) { return Valeurs::egalSansCasse(c, colonne); });
+}
+
+void Connexion::payerDus() {
+    const std::vector<OctetsDus> dus = std::exchange(m_dus, {});
+    sqlite3* sqlite = PoigneesNatives::sqlite(db());
+    PGconn* serveur = sqlite ? nullptr : PoigneesNatives::postgresql(db());
+    for (const OctetsDus& d : dus) {
+        const QString echec = ecrireOctetsDus(sqlite, serveur, d, false);
+        if (!echec.isEmpty())
+            throw ErreurExecution(ErreurExecution::ErreurBase, echec, d.procedure);
+    }
+}
+
+void Connexion::attendreSuite() const {
+    if (!m_suite || !m_suite->attendue())
+        return;
+    const QSqlDatabase principale = dbSansAttendre();
+    m_suite->attendre(PoigneesNatives::sqlite(principale), PoigneesNatives::postgresql(principale));
+}
+
+bool Connexion::ensuite(std::function<void(sqlite3*, PGconn*)> travail) {
+    return m_suite && m_suite->ajouter(std::move(travail));
 }
 
 void Connexion::annuler() {
+    m_dus.clear();
     if (!m_enTransaction)
         return;
     terminerFlux();
@@ -649,7 +734,7 @@ std::shared_ptr<Connexion::Gardee> Connexion::preparer(const QString& sql) {
 }
 
 std::shared_ptr<Connexion::Gardee> Connexion::preter(const QString& sql) {
-    avantEnvoi();
+    avantEnvoi(sql);
     exigerOuverte(sql);
     std::shared_ptr<Gardee> g = m_gardees.value(sql);
     if (g && g->pretee) {
@@ -707,7 +792,7 @@ QSqlQuery& InstructionPreparee::executer(const QVariantList& valeurs) {
             QStringLiteral("%1 valeurs pour %2 attendues [%3]").arg(valeurs.size()).arg(g.valeurs).arg(g.sql),
             QStringLiteral("Connexion"));
     Connexion& c = m_connexion;
-    c.avantEnvoi();
+    c.avantEnvoi(g.sql);
     for (int essai = 0;; ++essai) {
         if (g.ouverture != c.m_ouverture) {
             // Prepared on a session lost since: made again on the connection that replaced it.

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "common/ErreurExecution.h"
+#include "db/OctetsDus.h"
 #include "db/Valeurs.h"
+
+class SuiteEcriture;
 
 // Where a connection goes: an empty server means the embedded SQLite file "<base>.db" in `dossier`;
 // otherwise PostgreSQL on "host", "host:port" or an absolute socket folder (optionally ":port").
@@ -101,6 +104,9 @@ public:
     // text or numbers), PostgreSQL's server types (numeric(19,4) and double precision both reach Qt as
     // double).
     QList<Valeurs::TypeColonne> typesColonnes(const QSqlQuery& requete) const;
+    // A table's columns as a read of it gives them, without a row ("SELECT * FROM <table> WHERE 1 = 0"; the
+    // name is ours, never typed text).
+    QSqlRecord colonnes(const QString& table);
     // The first column of the first row, or a Null QVariant when there is no row.
     QVariant valeurUnique(const QString& sql, const QVariantList& valeurs = {});
     // "?" on SQLite, "CAST(? AS timestamp)" on PostgreSQL: a bound date where the context gives no type.
@@ -114,6 +120,36 @@ public:
     // Holds a shared table for the rest of the transaction (PostgreSQL EXCLUSIVE lock; on SQLite the
     // write transaction already holds the whole file).
     void verrouillerTable(const QString& table);
+
+    // Bytes the transaction's rows are owed (a sheet's pictures, which its own read does not need): written
+    // once the transaction is committed, in a transaction of their own on another thread and connection
+    // (SuiteEcriture), while the caller goes on (painting the sheet); dropped if it rolls back. A statement
+    // of the transaction that may read or write them (OctetsDus::concerne) has them written first, and
+    // outside a transaction they are written at once (a failure is then thrown). Every later use of the
+    // connection waits for them; a failure after the commit is logged under their procedure.
+    void devoir(OctetsDus dus);
+    // The columns of a table that the coming read of a report takes, said by the report's reader while its
+    // builder fills that table: a writer may leave owed (devoir) the bytes of a column the read leaves
+    // out. Nothing said, or no column named: every column is read.
+    class LectureAnnoncee {
+    public:
+        LectureAnnoncee(Connexion& connexion, const QString& table, const QStringList& colonnes);
+        ~LectureAnnoncee();
+        LectureAnnoncee(const LectureAnnoncee&) = delete;
+        LectureAnnoncee& operator=(const LectureAnnoncee&) = delete;
+
+    private:
+        Connexion& m_connexion;
+    };
+    // Whether the read said leaves the bytes of `colonne` of `table` out (it takes every column that holds
+    // no bytes).
+    bool nonLue(const QString& table, const QString& colonne) const;
+    // Waits for the work left running on the connection's handle, and logs its failures.
+    void attendreSuite() const;
+    // `travail` after the work a commit left running (the bytes owed), on its thread, over its own
+    // connection to the database (SQLite's handle or the server's, the other null): false, and nothing
+    // done, when none runs.
+    bool ensuite(std::function<void(sqlite3*, pg_conn*)> travail);
 
     // What a read on this connection would see, in a few bytes: two equal answers mean nothing was
     // written in between, by this connection or any other (SQLite: the commits of other connections to
@@ -133,6 +169,9 @@ private:
     friend class InstructionPreparee;
     friend class LectureEnFlux;
     friend class InsertionParLots;
+    friend class EcritureTableTravail;
+    // The driver's connection, without waiting for the work a commit left running.
+    QSqlDatabase dbSansAttendre() const;
     // A statement's failure: the engine's text and the statement, never the values, which can be
     // passwords or personal data (the text reaches message boxes and the error log).
     static ErreurExecution echecInstruction(const QString& texte, const QString& sql, qsizetype valeurs);
@@ -158,8 +197,11 @@ private:
     // Whether the server connection is gone (PostgreSQL only; `lire`: first take in what the server sent
     // to the idle connection, its farewell when it went away).
     bool perdue(bool lire = false) const;
-    // Before a statement: a connection found lost outside a transaction is opened again.
-    void avantEnvoi();
+    // Before a statement: the work left running on the handle is waited for, the bytes owed that `sql`
+    // may touch are written, and a connection found lost outside a transaction is opened again.
+    void avantEnvoi(const QString& sql = QString());
+    // The bytes owed, written now inside the transaction.
+    void payerDus();
     // After a failed statement: false when the connection is sound (the server refused the statement); true
     // when it was lost and has been opened again, so that `sql` may run once more (`envoyee`: whether the
     // server may have received it). Otherwise throws the failure that names what happened.
@@ -185,6 +227,12 @@ private:
     quint64 m_usage = 0;
     // The streamed reads whose rows are still to come (on PostgreSQL one at most).
     std::vector<LectureEnFlux*> m_flux;
+    // The bytes the open transaction owes, and the work running on the handle after a commit.
+    std::vector<OctetsDus> m_dus;
+    // The read said (LectureAnnoncee): its table and columns.
+    QString m_tableAnnoncee;
+    QStringList m_colonnesAnnoncees;
+    std::shared_ptr<SuiteEcriture> m_suite;
 };
 
 // A statement kept prepared on its connection: the first use of a text prepares it, later uses (this

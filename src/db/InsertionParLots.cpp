@@ -24,7 +24,7 @@ namespace {
 // Values a lot aims at: on SQLite a statement of a few hundred values, bound natively, costs little to
 // prepare and step; on a server each statement is a round trip, so they grow.
 constexpr qsizetype ValeursSQLite = 512;
-constexpr qsizetype ValeursServeur = 4096;
+constexpr qsizetype ValeursServeur = 32768;
 
 const QString Source = QStringLiteral("InsertionParLots");
 
@@ -545,9 +545,11 @@ EcritureTableTravail::EcritureTableTravail(Connexion& connexion) : m_connexion(c
 }
 
 EcritureTableTravail::~EcritureTableTravail() {
-    if ((m_pointDeControle <= 0 && m_synchrone <= 1 && m_effacementSur != 1) || !m_connexion.estOuverte())
+    if (m_pointDeControle <= 0 && m_synchrone <= 1 && m_effacementSur != 1)
         return;
-    sqlite3* poignee = PoigneesNatives::sqlite(m_connexion.db());
+    // The connection's own handle, which the work a commit left running never touches: no wait for it.
+    const QSqlDatabase db = m_connexion.dbSansAttendre();
+    sqlite3* poignee = db.isOpen() ? PoigneesNatives::sqlite(db) : nullptr;
     if (!poignee)
         return;
     if (m_effacementSur == 1)
@@ -562,15 +564,20 @@ EcritureTableTravail::~EcritureTableTravail() {
     const char* fichier = sqlite3_db_filename(poignee, "main");
     if (!fichier || !*fichier)
         return;
-    // A passive checkpoint blocks neither the readers nor the writer; one that cannot finish now is done
-    // by the next commit past the threshold, as always. The pool is waited for when the program ends.
-    QThreadPool::globalInstance()->start([chemin = QByteArray(fichier)] {
-        sqlite3* autre = nullptr;
-        if (sqlite3_open_v2(chemin.constData(), &autre, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            // The first read finds the log; the checkpoint then copies what it holds.
-            sqlite3_exec(autre, "PRAGMA schema_version", nullptr, nullptr, nullptr);
-            sqlite3_wal_checkpoint_v2(autre, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        }
-        sqlite3_close(autre);
-    });
+    // A passive checkpoint blocks neither the readers nor the writer; one that cannot finish now is done by
+    // the next commit past the threshold, as always. It follows the bytes the commit left owed, which fill
+    // the log too. The pool is waited for when the program ends.
+    const auto copier = [chemin = QByteArray(fichier)] {
+        QThreadPool::globalInstance()->start([chemin] {
+            sqlite3* autre = nullptr;
+            if (sqlite3_open_v2(chemin.constData(), &autre, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                // The first read finds the log; the checkpoint then copies what it holds.
+                sqlite3_exec(autre, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+                sqlite3_wal_checkpoint_v2(autre, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
+            sqlite3_close(autre);
+        });
+    };
+    if (!m_connexion.ensuite([copier](sqlite3*, pg_conn*) { copier(); }))
+        copier();
 }

@@ -165,8 +165,7 @@ void Recordset::Open(Connexion& connexion, const QString& source, const QVariant
             // from the table (a view joins columns that no write may reach).
             QStringList colonnes = m_champs;
             if (!nommee.nommee || Valeurs::plierCasse(nommee.nom) != Valeurs::plierCasse(m_table)) {
-                QSqlQuery q = connexion.executer(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(m_table));
-                const QSqlRecord r = q.record();
+                const QSqlRecord r = connexion.colonnes(m_table);
                 colonnes.clear();
                 for (int i = 0; i < r.count(); ++i)
                     colonnes << r.fieldName(i);

@@ -188,13 +188,15 @@ const QString ProcedureFiche = QStringLiteral("CreerEtatRemplissageMach");
 // ARemplissageMachine filled from the routine's rows, in the caller's transaction.
 void remplirFiche(Connexion& c, int machine, const QString& procedure) {
     const QString dossier = dossierImagesRPT();
-    c.executer(QStringLiteral("DELETE  FROM ARemplissageMachine"));
+    // The last sheet's rows go. On a server, at once and whole (TRUNCATE, inside the transaction that holds
+    // the table): no dead row versions and pictures left for the next sheet to scan.
+    c.executer(c.estSQLite() ? QStringLiteral("DELETE  FROM ARemplissageMachine")
+                             : QStringLiteral("TRUNCATE ARemplissageMachine"));
     Recordset lignes;
     Routines::ouvrir(procedure, c, {machine}, lignes);
 
     // The table's columns, as the backend spells them; every column of the result goes to its namesake.
-    const QSqlRecord table =
-        c.executer(QStringLiteral("SELECT * FROM ARemplissageMachine WHERE 1 = 0")).record();
+    const QSqlRecord table = c.colonnes(QStringLiteral("ARemplissageMachine"));
     const auto colonneTable = [&](const QString& nom) {
         for (int i = 0; i < table.count(); ++i)
             if (table.fieldName(i).compare(nom, Qt::CaseInsensitive) == 0)
@@ -227,6 +229,15 @@ void remplirFiche(Connexion& c, int machine, const QString& procedure) {
     // machine of a global sheet), its bytes shared by all of them.
     QHash<QString, QVariant> octetsParImage;
     const QVariant aucune(QMetaType::fromType<QByteArray>());
+    // When the sheet's own read takes no picture, the rows go in without them: the pictures are owed by
+    // name and written beside the painting (or first by whatever reads them, Connexion::devoir).
+    OctetsDus images;
+    images.procedure = ProcedureFiche;
+    images.table = QStringLiteral("ARemplissageMachine");
+    images.colonne = colonnes[picture];
+    if (image >= 0)
+        images.cle = colonnes[image];
+    const bool dues = image >= 0 && c.nonLue(images.table, images.colonne);
     QVariantList valeurs;
     for (int rang = 0; rang < lignes.RecordCount(); ++rang) {
         valeurs.clear();
@@ -238,9 +249,13 @@ void remplirFiche(Connexion& c, int machine, const QString& procedure) {
             if (!reference.isNull()) {
                 const QString nom = Valeurs::lireTexte(reference);
                 auto connue = octetsParImage.constFind(nom);
-                if (connue == octetsParImage.cend())
+                if (connue == octetsParImage.cend()) {
                     connue = octetsParImage.insert(nom, octetsImage(c, dossier, reference, preparees));
-                octets = *connue;
+                    if (dues && !connue->isNull())
+                        images.octets.insert(nom, connue->toByteArray());
+                }
+                if (!dues)
+                    octets = *connue;
             }
         }
         if (picture < champs.size())
@@ -250,6 +265,7 @@ void remplirFiche(Connexion& c, int machine, const QString& procedure) {
         lots.ajouter(valeurs);
     }
     lots.terminer();
+    c.devoir(std::move(images));
 }
 
 } // namespace

@@ -22,8 +22,7 @@ const QString Source = QStringLiteral("ReportData");
 // The columns of the table `name` to read, in the table's order, as a select list: all but the bytes (a
 // sheet's pictures) that `wanted` does not name; empty when that is every column.
 QString selectList(Connexion& c, const QString& name, const QStringList& wanted) {
-    const QSqlRecord header =
-        c.executer(QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE 1 = 0")).record();
+    const QSqlRecord header = c.colonnes(name);
     QStringList kept;
     for (int i = 0; i < header.count(); ++i) {
         const QString column = header.fieldName(i);
@@ -40,13 +39,18 @@ QString selectList(Connexion& c, const QString& name, const QStringList& wanted)
 // fields in French order, then the rows are copied and the recordset closed. A table's name in an order of
 // one field at most is read without the bytes the report does not name (a sheet's pictures stay in the
 // table when it prints none): the same rows in the same order, as the sort of one field is the same.
-ReportTable callerRows(Connexion& c, const QString& source, const QVariantList& values,
-                       const QStringList& columns) {
+// A source that is a table's name, in an order of one field at most: the name, the field, the direction.
+QRegularExpressionMatch namedTable(const QString& source) {
     static const QRegularExpression named(
         QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)(?:\\s+order\\s+by\\s+([A-Za-z_][A-Za-z0-9_]*)(?:\\s+("
                        "asc|desc))?)?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = columns.isEmpty() ? QRegularExpressionMatch() : named.match(source);
+    return named.match(source);
+}
+
+ReportTable callerRows(Connexion& c, const QString& source, const QVariantList& values,
+                       const QStringList& columns) {
+    const QRegularExpressionMatch m = columns.isEmpty() ? QRegularExpressionMatch() : namedTable(source);
     const QString list = m.hasMatch() ? selectList(c, m.captured(1), columns) : QString();
     Recordset rs;
     if (list.isEmpty()) {
@@ -201,6 +205,11 @@ Snapshot read(Connexion& c, const Request& r) {
         t.valider();
         return s;
     }
+    // The builder learns what the read will take of the source's table (a sheet's pictures left out).
+    const QRegularExpressionMatch named =
+        r.columns.isEmpty() ? QRegularExpressionMatch() : namedTable(r.source);
+    const Connexion::LectureAnnoncee announced(c, named.hasMatch() ? named.captured(1) : QString(),
+                                               r.columns);
     if (!r.builder(c, reading)) {
         Snapshot nothing;
         nothing.outcome = Snapshot::Outcome::NothingToPrint;

@@ -69,11 +69,13 @@ protected:
                        "NumMach) VALUES (?, ?, ?, 2, 3.5, ?)",
                        {etage, reference, code, machine});
     }
-    Snapshot fiche(ReportData::Builder constructeur, Connexion* c = nullptr) {
+    Snapshot fiche(ReportData::Builder constructeur, Connexion* c = nullptr, const QStringList& colonnes = {},
+                   const QString& source = "ARemplissageMachine order by Etage") {
         ReportData::Request r;
         r.fileName = "RemplissageMachine.RPT";
-        r.source = "ARemplissageMachine order by Etage";
+        r.source = source;
         r.title = "Fiche";
+        r.columns = colonnes;
         r.builder = std::move(constructeur);
         return ReportData::read(c ? *c : cnx(), r);
     }
@@ -119,9 +121,25 @@ TEST_P(FichesMachine, RefillSheetRowsCodesAndPreparedPictures) {
         ligne(etage, reference, code, 4);
     cnx().executer("INSERT INTO ARemplissageMachine (Etage, Designation) VALUES (9, 'ancienne')");
 
-    Snapshot s = fiche(ReportBuilders::CreerEtatRemplissageMach(4, 1, "RemplissageMachine"));
+    // A definition that prints no picture reads none; the table has them all the same.
+    Snapshot s = fiche(ReportBuilders::CreerEtatRemplissageMach(4, 1, "RemplissageMachine"), nullptr,
+                       {"Etage", "Designation"});
     ASSERT_EQ(s.outcome, Snapshot::Outcome::Ready);
     EXPECT_EQ(s.tables[0].rowCount(), 10);
+    EXPECT_EQ(s.tables[0].columnIndex("Picture"), -1);
+    EXPECT_EQ(rangs("SELECT COUNT(*) FROM ARemplissageMachine WHERE Picture IS NOT NULL"), QStringList{"4"});
+    // One that prints them reads them, in the sheet's own transaction, the rows as the routine wrote them.
+    s = fiche(ReportBuilders::CreerEtatRemplissageMach(4, 1, "RemplissageMachine"), nullptr,
+              {"Etage", "Picture"}, "ARemplissageMachine");
+    ASSERT_EQ(s.outcome, Snapshot::Outcome::Ready);
+    ASSERT_EQ(s.tables[0].rowCount(), 10);
+    const int picture = s.tables[0].columnIndex("Picture"), etage = s.tables[0].columnIndex("Etage");
+    ASSERT_GE(picture, 0);
+    for (int rang = 0; rang < 10; ++rang) {
+        EXPECT_EQ(s.tables[0].value(rang, etage).toInt(), rang + 1);
+        EXPECT_EQ(s.tables[0].value(rang, picture).isNull(), !(QList<int>{0, 1, 2, 9}.contains(rang)))
+            << rang;
+    }
     EXPECT_EQ(rangs("SELECT Etage, ReferenceArticle, Designation, RefFournisseur, CodeArticle, NbUnite, "
                     "Aremplir, NoMachine, Location, Image, CASE WHEN Picture IS NULL THEN 0 ELSE 1 END FROM "
                     "ARemplissageMachine ORDER BY Etage"),
@@ -151,13 +169,14 @@ TEST_P(FichesMachine, RefillSheetRowsCodesAndPreparedPictures) {
     ASSERT_EQ(carre.size(), QSize(128, 65));
     EXPECT_TRUE(rouge(carre.pixelColor(64, 5)) && !rouge(carre.pixelColor(64, 60)));
     // Neither a name leaving the folder nor bytes that are no picture make a file; both are logged, once a
-    // sheet however many rows name them.
+    // sheet (two here) however many rows name them.
     EXPECT_FALSE(QFileInfo::exists(QDir(m_temporaire.path()).filePath("../x.jpg")));
     EXPECT_EQ(QDir(m_temporaire.path()).entryList({"*x*", "*illisible*"}, QDir::Files), QStringList());
     const QStringList journal = dossier.lignesJournal();
-    ASSERT_EQ(journal.size(), 2) << journal.join("\n").toStdString();
+    ASSERT_EQ(journal.size(), 4) << journal.join("\n").toStdString();
     EXPECT_TRUE(journal[0].startsWith("CreerImageRPT|N°: 75 ")) << journal[0].toStdString();
     EXPECT_TRUE(journal[1].startsWith("CreerImageRPT|N°: 481 ")) << journal[1].toStdString();
+    EXPECT_EQ(journal.mid(2), journal.mid(0, 2));
 
     // Kept as they are, whatever the source now holds, also under their name in other letters.
     const QDateTime ancienne = QDateTime::currentDateTime().addDays(-3);
@@ -194,8 +213,8 @@ TEST_P(FichesMachine, RefillSheetRowsCodesAndPreparedPictures) {
               (QStringList{"10|1", "16|0", "17|1", "18|0"}));
     EXPECT_EQ(QImage(temporaire("RPTgant-nitrile.jpg")).size(), QSize(128, 65));
     EXPECT_TRUE(QFileInfo::exists(temporaire("RPTO'Neil.jpg")));
-    // The second build tried the two refused pictures again; the third had none.
-    EXPECT_EQ(dossier.lignesJournal().size(), 4);
+    // The third build tried the two refused pictures again; the fourth had none.
+    EXPECT_EQ(dossier.lignesJournal().size(), 6);
 }
 
 // The global sheet takes every machine's lines whatever machine it names; the presentation sheet the

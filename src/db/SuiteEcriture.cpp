@@ -1,0 +1,130 @@
+#include "db/SuiteEcriture.h"
+
+#include "common/ErreurExecution.h"
+#include "common/MajBase.h"
+
+#include <QThreadPool>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace {
+
+// The main connection's own wait for a locked file.
+constexpr int AttenteVerrou = 30000;
+
+} // namespace
+
+std::shared_ptr<SuiteEcriture> SuiteEcriture::lancer(sqlite3* sqlite, pg_conn* serveur,
+                                                     std::vector<OctetsDus> dus) {
+    std::shared_ptr<SuiteEcriture> suite(new SuiteEcriture());
+    if (sqlite) {
+        const char* fichier = sqlite3_db_filename(sqlite, "main");
+        if (!fichier || !*fichier)
+            return nullptr;
+        suite->m_fichier = fichier;
+    } else if (serveur) {
+        PQconninfoOption* options = PQconninfo(serveur);
+        for (PQconninfoOption* o = options; o && o->keyword; ++o)
+            if (o->val)
+                suite->m_parametres.emplace_back(o->keyword, o->val);
+        PQconninfoFree(options);
+    } else {
+        return nullptr;
+    }
+    for (OctetsDus& d : dus)
+        suite->m_travaux.push_back([s = suite.get(), d = std::move(d)](sqlite3* sqlite, pg_conn* serveur) {
+            if (!sqlite && !serveur) {
+                const std::lock_guard<std::mutex> l(s->m_verrou);
+                s->m_restants.push_back(d);
+                return;
+            }
+            const QString echec = ecrireOctetsDus(sqlite, serveur, d, true);
+            if (!echec.isEmpty()) {
+                const std::lock_guard<std::mutex> l(s->m_verrou);
+                s->m_echecs.push_back({d.procedure, echec});
+            }
+        });
+    QThreadPool::globalInstance()->start([suite] { suite->derouler(); });
+    return suite;
+}
+
+void SuiteEcriture::derouler() {
+    sqlite3* sqlite = nullptr;
+    PGconn* serveur = nullptr;
+    if (!m_fichier.isEmpty()) {
+        if (sqlite3_open_v2(m_fichier.constData(), &sqlite, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(sqlite, AttenteVerrou);
+            // Tables rebuilt at every use: the commit does not wait for the disk, and the log is copied
+            // into the file afterwards, away from the caller (EcritureTableTravail).
+            // The main connection's cache and mapping: the pictures' pages stay in memory until the commit,
+            // and so do the bytes listed by key (OctetsDus).
+            sqlite3_exec(
+                sqlite,
+                "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456; "
+                "PRAGMA temp_store = MEMORY",
+                nullptr, nullptr, nullptr);
+            sqlite3_wal_autocheckpoint(sqlite, 0);
+        } else {
+            sqlite3_close(sqlite);
+            sqlite = nullptr;
+        }
+    } else {
+        std::vector<const char*> cles, valeurs;
+        for (const auto& [cle, valeur] : m_parametres) {
+            cles.push_back(cle.constData());
+            valeurs.push_back(valeur.constData());
+        }
+        cles.push_back(nullptr);
+        valeurs.push_back(nullptr);
+        serveur = PQconnectdbParams(cles.data(), valeurs.data(), 0);
+        if (PQstatus(serveur) != CONNECTION_OK) {
+            PQfinish(serveur);
+            serveur = nullptr;
+        }
+    }
+    for (;;) {
+        Travail travail;
+        {
+            const std::lock_guard<std::mutex> l(m_verrou);
+            if (m_travaux.empty()) {
+                m_enCours = false;
+                break;
+            }
+            travail = std::move(m_travaux.front());
+            m_travaux.pop_front();
+        }
+        travail(sqlite, serveur);
+    }
+    sqlite3_close(sqlite);
+    PQfinish(serveur);
+    m_finie.notify_all();
+}
+
+bool SuiteEcriture::ajouter(Travail travail) {
+    const std::lock_guard<std::mutex> l(m_verrou);
+    if (!m_enCours)
+        return false;
+    m_travaux.push_back(std::move(travail));
+    return true;
+}
+
+void SuiteEcriture::attendre(sqlite3* sqlite, pg_conn* serveur) {
+    if (!m_attendue.load())
+        return;
+    QList<std::pair<QString, QString>> echecs;
+    std::vector<OctetsDus> restants;
+    {
+        std::unique_lock<std::mutex> l(m_verrou);
+        m_finie.wait(l, [&] { return !m_enCours; });
+        echecs = std::exchange(m_echecs, {});
+        restants = std::exchange(m_restants, {});
+        m_attendue = false;
+    }
+    for (const OctetsDus& d : restants) {
+        const QString echec = ecrireOctetsDus(sqlite, serveur, d, true);
+        if (!echec.isEmpty())
+            echecs.push_back({d.procedure, echec});
+    }
+    for (const auto& [procedure, texte] : echecs)
+        MajBase::SignalerErreur(procedure, ErreurExecution(ErreurExecution::ErreurBase, texte, procedure));
+}
