@@ -525,6 +525,14 @@ int pragma(sqlite3* poignee, const char* nom) {
 
 } // namespace
 
+void viderTableTravail(Connexion& connexion, const QString& table) {
+    connexion
+        .executer((connexion.estSQLite() || !connexion.enTransaction() ? QStringLiteral("DELETE FROM ")
+                                                                       : QStringLiteral("TRUNCATE ")) +
+                  table)
+        .finish();
+}
+
 EcritureTableTravail::EcritureTableTravail(Connexion& connexion) : m_connexion(connexion) {
     if (!connexion.estSQLite() || !connexion.estOuverte() || connexion.enTransaction())
         return;

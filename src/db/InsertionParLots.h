@@ -50,6 +50,11 @@ private:
     std::unique_ptr<Natif> m_natif;
 };
 
+// Empties a work table (rows rebuilt at every use): DELETE on SQLite; on a server, inside a transaction,
+// TRUNCATE, which leaves no dead rows (nor their pictures) for the next use to scan and undoes with the
+// transaction as DELETE does. The table's name is ours, never typed text.
+void viderTableTravail(Connexion& connexion, const QString& table);
+
 // Held around a write transaction that fills work tables only (tables rebuilt at every use, such as a
 // sheet's lines and pictures, megabytes of log) on SQLite: while it lives, the connection's COMMIT neither
 // waits for the log to reach the disk (synchronous NORMAL: a power cut may lose the last such

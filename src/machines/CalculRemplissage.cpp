@@ -73,7 +73,8 @@ bool sansPortes(const Machine& m, const QString& routine) {
 }
 
 // A computation over the machine list, in the caller's transaction: `lire` reads what the list needs and
-// answers what adds one machine's lines; a floor machine without doors is left out. The table is emptied, then written.
+// answers what adds one machine's lines; a floor machine without doors is left out. The table is emptied,
+// then written.
 template <typename F>
 QList<qint32> surLaListe(Connexion& c, const QString& routine, const QList<Machine>& machines, F&& lire) {
     exigerTransaction(c, routine);
@@ -95,7 +96,7 @@ QList<qint32> surLaListe(Connexion& c, const QString& routine, const QList<Machi
 } // namespace
 
 void EcrireTravail(Connexion& c, const QList<LigneTravail>& lignes) {
-    c.executer(QStringLiteral("DELETE FROM TRemplissageMachine")).finish();
+    viderTableTravail(c, QStringLiteral("TRemplissageMachine"));
     InsertionParLots lots(c, QStringLiteral("TRemplissageMachine"),
                           {QStringLiteral("Etage"), QStringLiteral("Reference"),
                            QStringLiteral("CodeArticle"), QStringLiteral("NbUnite"),

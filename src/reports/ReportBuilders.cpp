@@ -188,10 +188,7 @@ const QString ProcedureFiche = QStringLiteral("CreerEtatRemplissageMach");
 // ARemplissageMachine filled from the routine's rows, in the caller's transaction.
 void remplirFiche(Connexion& c, int machine, const QString& procedure) {
     const QString dossier = dossierImagesRPT();
-    // The last sheet's rows go. On a server, at once and whole (TRUNCATE, inside the transaction that holds
-    // the table): no dead row versions and pictures left for the next sheet to scan.
-    c.executer(c.estSQLite() ? QStringLiteral("DELETE  FROM ARemplissageMachine")
-                             : QStringLiteral("TRUNCATE ARemplissageMachine"));
+    viderTableTravail(c, QStringLiteral("ARemplissageMachine"));
     Recordset lignes;
     Routines::ouvrir(procedure, c, {machine}, lignes);
 
