@@ -574,15 +574,17 @@ void Connexion::valider() {
 }
 
 void Connexion::devoir(OctetsDus dus) {
-    if (dus.octets.isEmpty())
+    if (dus.vide())
         return;
     if (m_enTransaction) {
         m_dus.push_back(std::move(dus));
         return;
     }
     terminerFlux();
-    const QString echec =
-        ecrireOctetsDus(PoigneesNatives::sqlite(db()), PoigneesNatives::postgresql(db()), dus, true);
+    QList<ErreurExecution> illisibles;
+    const QString echec = ecrireOctetsDus(PoigneesNatives::sqlite(db()), PoigneesNatives::postgresql(db()),
+                                          dus, true, &illisibles);
+    signalerEchecs(illisibles);
     if (!echec.isEmpty())
         throw ErreurExecution(ErreurExecution::ErreurBase, echec, dus.procedure);
 }
@@ -610,7 +612,9 @@ void Connexion::payerDus() {
     sqlite3* sqlite = PoigneesNatives::sqlite(db());
     PGconn* serveur = sqlite ? nullptr : PoigneesNatives::postgresql(db());
     for (const OctetsDus& d : dus) {
-        const QString echec = ecrireOctetsDus(sqlite, serveur, d, false);
+        QList<ErreurExecution> illisibles;
+        const QString echec = ecrireOctetsDus(sqlite, serveur, d, false, &illisibles);
+        signalerEchecs(illisibles);
         if (!echec.isEmpty())
             throw ErreurExecution(ErreurExecution::ErreurBase, echec, d.procedure);
     }

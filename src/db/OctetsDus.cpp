@@ -1,5 +1,6 @@
 #include "db/OctetsDus.h"
 
+#include <QFile>
 #include <QList>
 #include <QStringList>
 #include <libpq-fe.h>
@@ -116,17 +117,43 @@ bool OctetsDus::concerne(const QString& sql) const {
            (sql.contains(colonne, Qt::CaseInsensitive) || sql.contains(u'*'));
 }
 
-QString ecrireOctetsDus(sqlite3* sqlite, pg_conn* serveur, const OctetsDus& dus, bool seuls) {
-    if (dus.octets.isEmpty())
+QByteArray lireOctetsFichier(const QString& chemin, const QString& procedure,
+                             std::optional<ErreurExecution>* erreur) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) {
+        erreur->emplace(ErreurExecution::PathFileAccess, f.errorString(), procedure);
+        return QByteArray();
+    }
+    return f.readAll();
+}
+
+QString ecrireOctetsDus(sqlite3* sqlite, pg_conn* serveur, const OctetsDus& dus, bool seuls,
+                        QList<ErreurExecution>* illisibles) {
+    if (dus.vide())
         return QString();
     QList<QByteArray> cles;
     QList<const QByteArray*> octets;
-    cles.reserve(dus.octets.size());
-    octets.reserve(dus.octets.size());
+    // The files' bytes, kept while they are bound (the list is sized first: its items never move).
+    std::vector<QByteArray> lus;
+    lus.reserve(size_t(dus.fichiers.size()));
+    cles.reserve(dus.octets.size() + dus.fichiers.size());
+    octets.reserve(dus.octets.size() + dus.fichiers.size());
     for (auto i = dus.octets.cbegin(); i != dus.octets.cend(); ++i) {
         cles << i.key().toUtf8();
         octets << &i.value();
     }
+    for (auto i = dus.fichiers.cbegin(); i != dus.fichiers.cend(); ++i) {
+        std::optional<ErreurExecution> erreur;
+        lus.push_back(lireOctetsFichier(i.value(), dus.procedureFichiers, &erreur));
+        if (erreur) {
+            illisibles->append(*erreur);
+            continue;
+        }
+        cles << i.key().toUtf8();
+        octets << &lus.back();
+    }
+    if (cles.isEmpty())
+        return QString();
     if (sqlite) {
         if (seuls && sqlite3_exec(sqlite, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
             return QString::fromUtf8(sqlite3_errmsg(sqlite));

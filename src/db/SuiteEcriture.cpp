@@ -38,11 +38,12 @@ std::shared_ptr<SuiteEcriture> SuiteEcriture::lancer(sqlite3* sqlite, pg_conn* s
                 s->m_restants.push_back(d);
                 return;
             }
-            const QString echec = ecrireOctetsDus(sqlite, serveur, d, true);
-            if (!echec.isEmpty()) {
-                const std::lock_guard<std::mutex> l(s->m_verrou);
-                s->m_echecs.push_back({d.procedure, echec});
-            }
+            QList<ErreurExecution> echecs;
+            const QString echec = ecrireOctetsDus(sqlite, serveur, d, true, &echecs);
+            if (!echec.isEmpty())
+                echecs << ErreurExecution(ErreurExecution::ErreurBase, echec, d.procedure);
+            const std::lock_guard<std::mutex> l(s->m_verrou);
+            s->m_echecs += echecs;
         });
     QThreadPool::globalInstance()->start([suite] { suite->derouler(); });
     return suite;
@@ -111,7 +112,7 @@ bool SuiteEcriture::ajouter(Travail travail) {
 void SuiteEcriture::attendre(sqlite3* sqlite, pg_conn* serveur) {
     if (!m_attendue.load())
         return;
-    QList<std::pair<QString, QString>> echecs;
+    QList<ErreurExecution> echecs;
     std::vector<OctetsDus> restants;
     {
         std::unique_lock<std::mutex> l(m_verrou);
@@ -121,10 +122,14 @@ void SuiteEcriture::attendre(sqlite3* sqlite, pg_conn* serveur) {
         m_attendue = false;
     }
     for (const OctetsDus& d : restants) {
-        const QString echec = ecrireOctetsDus(sqlite, serveur, d, true);
+        const QString echec = ecrireOctetsDus(sqlite, serveur, d, true, &echecs);
         if (!echec.isEmpty())
-            echecs.push_back({d.procedure, echec});
+            echecs << ErreurExecution(ErreurExecution::ErreurBase, echec, d.procedure);
     }
-    for (const auto& [procedure, texte] : echecs)
-        MajBase::SignalerErreur(procedure, ErreurExecution(ErreurExecution::ErreurBase, texte, procedure));
+    signalerEchecs(echecs);
+}
+
+void signalerEchecs(const QList<ErreurExecution>& echecs) {
+    for (const ErreurExecution& e : echecs)
+        MajBase::SignalerErreur(e.source(), e);
 }

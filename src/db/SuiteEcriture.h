@@ -51,7 +51,10 @@ private:
     // How the suite reaches the database: the SQLite file, or libpq's parameters.
     QByteArray m_fichier;
     std::vector<std::pair<QByteArray, QByteArray>> m_parametres;
-    // The failures (procedure, text), and the bytes not written for want of a connection.
-    QList<std::pair<QString, QString>> m_echecs;
+    // The failures (under their procedures), and the bytes not written for want of a connection.
+    QList<ErreurExecution> m_echecs;
     std::vector<OctetsDus> m_restants;
 };
+
+// Logs each failure under its own procedure (its source), on the caller's thread.
+void signalerEchecs(const QList<ErreurExecution>& echecs);

@@ -155,23 +155,26 @@ QString preparerImage(Connexion& c, const QString& dossier, const QString& refer
     return QString();
 }
 
-// The bytes of the prepared picture of `image` (Null when it has none).
-QVariant octetsImage(Connexion& c, const QString& dossier, const QVariant& image,
-                     ImagesPreparees& preparees) {
-    static const QVariant Aucune = QVariant(QMetaType::fromType<QByteArray>());
+// The file of the prepared picture of `image`, made if need be; "" when it has none.
+QString cheminImage(Connexion& c, const QString& dossier, const QVariant& image, ImagesPreparees& preparees) {
     const QString reference = Valeurs::lireTexte(image);
     if (image.isNull() || reference.trimmed().isEmpty())
-        return Aucune;
-    const QString chemin = preparerImage(c, dossier, reference, &preparees);
+        return QString();
+    return preparerImage(c, dossier, reference, &preparees);
+}
+
+// The bytes of a prepared picture (Null when it has none, or its file cannot be read: logged).
+QVariant octetsImage(const QString& chemin) {
+    static const QVariant Aucune = QVariant(QMetaType::fromType<QByteArray>());
     if (chemin.isEmpty())
         return Aucune;
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly)) {
-        MajBase::SignalerErreur(ProcedureImage, ErreurExecution(ErreurExecution::PathFileAccess,
-                                                                f.errorString(), ProcedureImage));
+    std::optional<ErreurExecution> erreur;
+    const QByteArray octets = lireOctetsFichier(chemin, ProcedureImage, &erreur);
+    if (erreur) {
+        MajBase::SignalerErreur(ProcedureImage, *erreur);
         return Aucune;
     }
-    return f.readAll();
+    return octets;
 }
 
 // An article code as the sheets print it: `longueur` digits, zeros in front, a longer code kept whole.
@@ -227,9 +230,11 @@ void remplirFiche(Connexion& c, int machine, const QString& procedure) {
     QHash<QString, QVariant> octetsParImage;
     const QVariant aucune(QMetaType::fromType<QByteArray>());
     // When the sheet's own read takes no picture, the rows go in without them: the pictures are owed by
-    // name and written beside the painting (or first by whatever reads them, Connexion::devoir).
+    // name, their files read and written beside the painting (or first by whatever reads them,
+    // Connexion::devoir).
     OctetsDus images;
     images.procedure = ProcedureFiche;
+    images.procedureFichiers = ProcedureImage;
     images.table = QStringLiteral("ARemplissageMachine");
     images.colonne = colonnes[picture];
     if (image >= 0)
@@ -247,12 +252,12 @@ void remplirFiche(Connexion& c, int machine, const QString& procedure) {
                 const QString nom = Valeurs::lireTexte(reference);
                 auto connue = octetsParImage.constFind(nom);
                 if (connue == octetsParImage.cend()) {
-                    connue = octetsParImage.insert(nom, octetsImage(c, dossier, reference, preparees));
-                    if (dues && !connue->isNull())
-                        images.octets.insert(nom, connue->toByteArray());
+                    const QString chemin = cheminImage(c, dossier, reference, preparees);
+                    if (dues && !chemin.isEmpty())
+                        images.fichiers.insert(nom, chemin);
+                    connue = octetsParImage.insert(nom, dues ? aucune : octetsImage(chemin));
                 }
-                if (!dues)
-                    octets = *connue;
+                octets = *connue;
             }
         }
         if (picture < champs.size())

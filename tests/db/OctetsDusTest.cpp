@@ -103,14 +103,27 @@ TEST_P(OctetsDusBase, OwedBytesReachTheirRowsOnceCommittedOrWhenReadAndNeverAfte
         t.valider();
     }
     c.attendreSuite();
+    // Bytes owed as files are read when written; one that cannot be read leaves its rows as they were and
+    // is logged under its own procedure.
+    dossier.ecrireFichier(QStringLiteral("casque.jpg"), casque + "-fichier");
+    {
+        TransactionEcriture t(c);
+        ligne(c, 11, QStringLiteral("casque"), aucun);
+        ligne(c, 12, QStringLiteral("botte"), aucun);
+        OctetsDus d = dus({});
+        d.fichiers = {{QStringLiteral("casque"), dossier.fichier(QStringLiteral("casque.jpg"))},
+                      {QStringLiteral("botte"), dossier.fichier(QStringLiteral("absente.jpg"))}};
+        d.procedureFichiers = QStringLiteral("EssaiFichiers");
+        c.devoir(d);
+        t.valider();
+    }
+    EXPECT_EQ(octetsParEtage(c).mid(7), (QStringList{"10:-", "11:CASQUE-fichier", "12:-"}));
     const QStringList journal = dossier.lignesJournal();
-    ASSERT_EQ(journal.size(), 1) << journal.join(u'\n').toStdString();
+    ASSERT_EQ(journal.size(), 2) << journal.join(u'\n').toStdString();
     EXPECT_TRUE(journal[0].startsWith(QStringLiteral("EssaiOctets|"))) << journal[0].toStdString();
     EXPECT_TRUE(journal[0].contains(QStringLiteral("bsente"), Qt::CaseInsensitive))
         << journal[0].toStdString();
-    EXPECT_EQ(
-        c.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM ARemplissageMachine WHERE Etage = 10")).toInt(),
-        1);
+    EXPECT_TRUE(journal[1].startsWith(QStringLiteral("EssaiFichiers|N°: 75 "))) << journal[1].toStdString();
 }
 
 // Two workstations refill the work table one after the other while the first one's bytes are still owed:
