@@ -217,7 +217,8 @@ QString Connexion::ouvrirSQLite(const ParametresConnexion& p) {
     const QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(chemin, "/")) +
                         QStringLiteral("?mode=") + mode;
     db.setDatabaseName(uri);
-    QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=30000");
+    QString options =
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(PoigneesNatives::AttenteVerrouSQLite);
     if (p.lectureSeule)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     db.setConnectOptions(options);
@@ -240,15 +241,9 @@ QString Connexion::ouvrirSQLite(const ParametresConnexion& p) {
                                    nullptr) != SQLITE_OK)
         return (QStringLiteral("Fonction LIKE non installée : %1")
                     .arg(QString::fromUtf8(sqlite3_errmsg(poignee))));
-    {
-        // A desktop's share: 64 MB of page cache (SQLite's default is 2 MB, less than the withdrawals of
-        // a year) and the file read through a 256 MB map rather than copied page by page. Both are per
-        // connection and grow only as pages are read.
-        QSqlQuery reglage(db);
-        if (!reglage.exec(QStringLiteral("PRAGMA cache_size=-65536")) ||
-            !reglage.exec(QStringLiteral("PRAGMA mmap_size=268435456")))
-            return (QStringLiteral("Réglage impossible de %1 : %2").arg(chemin, reglage.lastError().text()));
-    }
+    if (sqlite3_exec(poignee, PoigneesNatives::ReglagesSQLite, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return (QStringLiteral("Réglage impossible de %1 : %2")
+                    .arg(chemin, QString::fromUtf8(sqlite3_errmsg(poignee))));
     if (!existait) {
         // WAL stays in the file once set: readers never wait for the writer.
         QSqlQuery wal(db);
@@ -574,19 +569,23 @@ void Connexion::valider() {
 }
 
 void Connexion::devoir(OctetsDus dus) {
-    if (dus.vide())
+    if (dus.fichiers.isEmpty())
         return;
     if (m_enTransaction) {
         m_dus.push_back(std::move(dus));
         return;
     }
     terminerFlux();
+    ecrireDus(dus, true);
+}
+
+void Connexion::ecrireDus(const OctetsDus& dus, bool seuls) {
     QList<ErreurExecution> illisibles;
-    const QString echec = ecrireOctetsDus(PoigneesNatives::sqlite(db()), PoigneesNatives::postgresql(db()),
-                                          dus, true, &illisibles);
+    const std::optional<ErreurExecution> echec = ecrireOctetsDus(
+        PoigneesNatives::sqlite(db()), PoigneesNatives::postgresql(db()), dus, seuls, &illisibles);
     signalerEchecs(illisibles);
-    if (!echec.isEmpty())
-        throw ErreurExecution(ErreurExecution::ErreurBase, echec, dus.procedure);
+    if (echec)
+        throw *echec;
 }
 
 Connexion::LectureAnnoncee::LectureAnnoncee(Connexion& connexion, const QString& table,
@@ -608,16 +607,8 @@ bool Connexion::nonLue(const QString& table, const QString& colonne) const {
 }
 
 void Connexion::payerDus() {
-    const std::vector<OctetsDus> dus = std::exchange(m_dus, {});
-    sqlite3* sqlite = PoigneesNatives::sqlite(db());
-    PGconn* serveur = sqlite ? nullptr : PoigneesNatives::postgresql(db());
-    for (const OctetsDus& d : dus) {
-        QList<ErreurExecution> illisibles;
-        const QString echec = ecrireOctetsDus(sqlite, serveur, d, false, &illisibles);
-        signalerEchecs(illisibles);
-        if (!echec.isEmpty())
-            throw ErreurExecution(ErreurExecution::ErreurBase, echec, d.procedure);
-    }
+    for (const OctetsDus& d : std::exchange(m_dus, {}))
+        ecrireDus(d, false);
 }
 
 void Connexion::attendreSuite() const {
@@ -627,8 +618,8 @@ void Connexion::attendreSuite() const {
     m_suite->attendre(PoigneesNatives::sqlite(principale), PoigneesNatives::postgresql(principale));
 }
 
-bool Connexion::ensuite(std::function<void(sqlite3*, PGconn*)> travail) {
-    return m_suite && m_suite->ajouter(std::move(travail));
+bool Connexion::ensuite(std::function<void()> travail) {
+    return m_suite && m_suite->ajouter([travail = std::move(travail)](sqlite3*, PGconn*) { travail(); });
 }
 
 void Connexion::annuler() {

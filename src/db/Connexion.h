@@ -146,10 +146,9 @@ public:
     bool nonLue(const QString& table, const QString& colonne) const;
     // Waits for the work left running on the connection's handle, and logs its failures.
     void attendreSuite() const;
-    // `travail` after the work a commit left running (the bytes owed), on its thread, over its own
-    // connection to the database (SQLite's handle or the server's, the other null): false, and nothing
+    // `travail` after the work a commit left running (the bytes owed), on its thread: false, and nothing
     // done, when none runs.
-    bool ensuite(std::function<void(sqlite3*, pg_conn*)> travail);
+    bool ensuite(std::function<void()> travail);
 
     // What a read on this connection would see, in a few bytes: two equal answers mean nothing was
     // written in between, by this connection or any other (SQLite: the commits of other connections to
@@ -202,6 +201,9 @@ private:
     void avantEnvoi(const QString& sql = QString());
     // The bytes owed, written now inside the transaction.
     void payerDus();
+    // Bytes owed written now on this connection (`seuls`: in a transaction of their own); unreadable files
+    // logged, a failure to write thrown.
+    void ecrireDus(const OctetsDus& dus, bool seuls);
     // After a failed statement: false when the connection is sound (the server refused the statement); true
     // when it was lost and has been opened again, so that `sql` may run once more (`envoyee`: whether the
     // server may have received it). Otherwise throws the failure that names what happened.

@@ -586,6 +586,6 @@ EcritureTableTravail::~EcritureTableTravail() {
             sqlite3_close(autre);
         });
     };
-    if (!m_connexion.ensuite([copier](sqlite3*, pg_conn*) { copier(); }))
+    if (!m_connexion.ensuite(copier))
         copier();
 }

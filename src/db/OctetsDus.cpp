@@ -108,52 +108,8 @@ QString ecrirePostgreSQL(PGconn* p, const OctetsDus& d, const QList<QByteArray>&
     return QString();
 }
 
-} // namespace
-
-bool OctetsDus::concerne(const QString& sql) const {
-    // A read of the table's columns (Connexion::colonnes) reads no row.
-    static const QLatin1String SansLigne(" WHERE 1 = 0");
-    return sql.contains(table, Qt::CaseInsensitive) && !sql.endsWith(SansLigne) &&
-           (sql.contains(colonne, Qt::CaseInsensitive) || sql.contains(u'*'));
-}
-
-QByteArray lireOctetsFichier(const QString& chemin, const QString& procedure,
-                             std::optional<ErreurExecution>* erreur) {
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly)) {
-        erreur->emplace(ErreurExecution::PathFileAccess, f.errorString(), procedure);
-        return QByteArray();
-    }
-    return f.readAll();
-}
-
-QString ecrireOctetsDus(sqlite3* sqlite, pg_conn* serveur, const OctetsDus& dus, bool seuls,
-                        QList<ErreurExecution>* illisibles) {
-    if (dus.vide())
-        return QString();
-    QList<QByteArray> cles;
-    QList<const QByteArray*> octets;
-    // The files' bytes, kept while they are bound (the list is sized first: its items never move).
-    std::vector<QByteArray> lus;
-    lus.reserve(size_t(dus.fichiers.size()));
-    cles.reserve(dus.octets.size() + dus.fichiers.size());
-    octets.reserve(dus.octets.size() + dus.fichiers.size());
-    for (auto i = dus.octets.cbegin(); i != dus.octets.cend(); ++i) {
-        cles << i.key().toUtf8();
-        octets << &i.value();
-    }
-    for (auto i = dus.fichiers.cbegin(); i != dus.fichiers.cend(); ++i) {
-        std::optional<ErreurExecution> erreur;
-        lus.push_back(lireOctetsFichier(i.value(), dus.procedureFichiers, &erreur));
-        if (erreur) {
-            illisibles->append(*erreur);
-            continue;
-        }
-        cles << i.key().toUtf8();
-        octets << &lus.back();
-    }
-    if (cles.isEmpty())
-        return QString();
+QString ecrire(sqlite3* sqlite, pg_conn* serveur, const OctetsDus& dus, bool seuls,
+               const QList<QByteArray>& cles, const QList<const QByteArray*>& octets) {
     if (sqlite) {
         if (seuls && sqlite3_exec(sqlite, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
             return QString::fromUtf8(sqlite3_errmsg(sqlite));
@@ -181,4 +137,50 @@ QString ecrireOctetsDus(sqlite3* sqlite, pg_conn* serveur, const OctetsDus& dus,
     if (seuls && !erreur.isEmpty() && PQtransactionStatus(serveur) != PQTRANS_IDLE)
         commande(serveur, "ROLLBACK");
     return erreur;
+}
+
+} // namespace
+
+bool OctetsDus::concerne(const QString& sql) const {
+    // A read of the table's columns (Connexion::colonnes) reads no row.
+    static const QLatin1String SansLigne(" WHERE 1 = 0");
+    return sql.contains(table, Qt::CaseInsensitive) && !sql.endsWith(SansLigne) &&
+           (sql.contains(colonne, Qt::CaseInsensitive) || sql.contains(u'*'));
+}
+
+QByteArray lireOctetsFichier(const QString& chemin, const QString& procedure,
+                             std::optional<ErreurExecution>* erreur) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) {
+        erreur->emplace(ErreurExecution::PathFileAccess, f.errorString(), procedure);
+        return QByteArray();
+    }
+    return f.readAll();
+}
+
+std::optional<ErreurExecution> ecrireOctetsDus(sqlite3* sqlite, pg_conn* serveur, const OctetsDus& dus,
+                                               bool seuls, QList<ErreurExecution>* illisibles) {
+    QList<QByteArray> cles;
+    QList<const QByteArray*> octets;
+    // The files' bytes, kept while they are bound (the list is sized first: its items never move).
+    std::vector<QByteArray> lus;
+    lus.reserve(size_t(dus.fichiers.size()));
+    cles.reserve(dus.fichiers.size());
+    octets.reserve(dus.fichiers.size());
+    for (auto i = dus.fichiers.cbegin(); i != dus.fichiers.cend(); ++i) {
+        std::optional<ErreurExecution> erreur;
+        lus.push_back(lireOctetsFichier(i.value(), dus.procedureFichiers, &erreur));
+        if (erreur) {
+            illisibles->append(*erreur);
+            continue;
+        }
+        cles << i.key().toUtf8();
+        octets << &lus.back();
+    }
+    if (cles.isEmpty())
+        return std::nullopt;
+    const QString erreur = ecrire(sqlite, serveur, dus, seuls, cles, octets);
+    if (erreur.isEmpty())
+        return std::nullopt;
+    return ErreurExecution(ErreurExecution::ErreurBase, erreur, dus.procedure);
 }

@@ -2,17 +2,11 @@
 
 #include "common/ErreurExecution.h"
 #include "common/MajBase.h"
+#include "db/PoigneesNatives.h"
 
 #include <QThreadPool>
 #include <libpq-fe.h>
 #include <sqlite3.h>
-
-namespace {
-
-// The main connection's own wait for a locked file.
-constexpr int AttenteVerrou = 30000;
-
-} // namespace
 
 std::shared_ptr<SuiteEcriture> SuiteEcriture::lancer(sqlite3* sqlite, pg_conn* serveur,
                                                      std::vector<OctetsDus> dus) {
@@ -39,9 +33,8 @@ std::shared_ptr<SuiteEcriture> SuiteEcriture::lancer(sqlite3* sqlite, pg_conn* s
                 return;
             }
             QList<ErreurExecution> echecs;
-            const QString echec = ecrireOctetsDus(sqlite, serveur, d, true, &echecs);
-            if (!echec.isEmpty())
-                echecs << ErreurExecution(ErreurExecution::ErreurBase, echec, d.procedure);
+            if (const auto echec = ecrireOctetsDus(sqlite, serveur, d, true, &echecs))
+                echecs << *echec;
             const std::lock_guard<std::mutex> l(s->m_verrou);
             s->m_echecs += echecs;
         });
@@ -54,16 +47,14 @@ void SuiteEcriture::derouler() {
     PGconn* serveur = nullptr;
     if (!m_fichier.isEmpty()) {
         if (sqlite3_open_v2(m_fichier.constData(), &sqlite, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(sqlite, AttenteVerrou);
-            // Tables rebuilt at every use: the commit does not wait for the disk, and the log is copied
-            // into the file afterwards, away from the caller (EcritureTableTravail).
-            // The main connection's cache and mapping: the pictures' pages stay in memory until the commit,
-            // and so do the bytes listed by key (OctetsDus).
-            sqlite3_exec(
-                sqlite,
-                "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456; "
-                "PRAGMA temp_store = MEMORY",
-                nullptr, nullptr, nullptr);
+            // The main connection's wait, cache and mapping: the pictures' pages stay in memory until the
+            // commit, and so do the bytes listed by key (OctetsDus). Tables rebuilt at every use: the commit
+            // does not wait for the disk, and the log is copied into the file afterwards, away from the
+            // caller (EcritureTableTravail).
+            sqlite3_busy_timeout(sqlite, PoigneesNatives::AttenteVerrouSQLite);
+            sqlite3_exec(sqlite, PoigneesNatives::ReglagesSQLite, nullptr, nullptr, nullptr);
+            sqlite3_exec(sqlite, "PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY", nullptr, nullptr,
+                         nullptr);
             sqlite3_wal_autocheckpoint(sqlite, 0);
         } else {
             sqlite3_close(sqlite);
@@ -121,11 +112,9 @@ void SuiteEcriture::attendre(sqlite3* sqlite, pg_conn* serveur) {
         restants = std::exchange(m_restants, {});
         m_attendue = false;
     }
-    for (const OctetsDus& d : restants) {
-        const QString echec = ecrireOctetsDus(sqlite, serveur, d, true, &echecs);
-        if (!echec.isEmpty())
-            echecs << ErreurExecution(ErreurExecution::ErreurBase, echec, d.procedure);
-    }
+    for (const OctetsDus& d : restants)
+        if (const auto echec = ecrireOctetsDus(sqlite, serveur, d, true, &echecs))
+            echecs << *echec;
     signalerEchecs(echecs);
 }
 

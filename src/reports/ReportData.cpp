@@ -35,10 +35,6 @@ QString selectList(Connexion& c, const QString& name, const QStringList& wanted)
     return kept.size() == header.count() ? QString() : kept.join(QStringLiteral(", "));
 }
 
-// The record source as the caller gives it: the recordset reads every form of it and puts an order of
-// fields in French order, then the rows are copied and the recordset closed. A table's name in an order of
-// one field at most is read without the bytes the report does not name (a sheet's pictures stay in the
-// table when it prints none): the same rows in the same order, as the sort of one field is the same.
 // A source that is a table's name, in an order of one field at most: the name, the field, the direction.
 QRegularExpressionMatch namedTable(const QString& source) {
     static const QRegularExpression named(
@@ -48,6 +44,10 @@ QRegularExpressionMatch namedTable(const QString& source) {
     return named.match(source);
 }
 
+// The record source as the caller gives it: the recordset reads every form of it and puts an order of
+// fields in French order, then the rows are copied and the recordset closed. A table's name in an order of
+// one field at most is read without the bytes the report does not name (a sheet's pictures stay in the
+// table when it prints none): the same rows in the same order, as the sort of one field is the same.
 ReportTable callerRows(Connexion& c, const QString& source, const QVariantList& values,
                        const QStringList& columns) {
     const QRegularExpressionMatch m = columns.isEmpty() ? QRegularExpressionMatch() : namedTable(source);

@@ -6,6 +6,7 @@
 #include "db/OctetsDus.h"
 
 #include <QByteArray>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -13,14 +14,20 @@ namespace {
 
 class OctetsDusBase : public TestAvecBase {
 protected:
-    static OctetsDus dus(QHash<QString, QByteArray> octets,
-                         const QString& colonne = QStringLiteral("Picture")) {
+    // Bytes owed by key, each in a file of its own (never rewritten: a write may read it after the commit).
+    OctetsDus dus(const QHash<QString, QByteArray>& octets,
+                  const QString& colonne = QStringLiteral("Picture")) {
         OctetsDus d;
         d.procedure = QStringLiteral("EssaiOctets");
+        d.procedureFichiers = QStringLiteral("EssaiFichiers");
         d.table = QStringLiteral("ARemplissageMachine");
         d.cle = QStringLiteral("Image");
         d.colonne = colonne;
-        d.octets = std::move(octets);
+        for (auto i = octets.cbegin(); i != octets.cend(); ++i) {
+            const QString chemin = m_fichiers.filePath(QString::number(++m_numero));
+            ecrireFichierTest(chemin, i.value());
+            d.fichiers.insert(i.key(), chemin);
+        }
         return d;
     }
     static void ligne(Connexion& c, int etage, const QVariant& image, const QVariant& octets) {
@@ -40,6 +47,8 @@ protected:
     }
     const QByteArray gant = QByteArray("GANT\x00\xff'\\", 8), casque = QByteArrayLiteral("CASQUE");
     const QVariant aucun = QVariant(QMetaType::fromType<QByteArray>());
+    QTemporaryDir m_fichiers;
+    int m_numero = 0;
 };
 
 } // namespace
@@ -103,17 +112,13 @@ TEST_P(OctetsDusBase, OwedBytesReachTheirRowsOnceCommittedOrWhenReadAndNeverAfte
         t.valider();
     }
     c.attendreSuite();
-    // Bytes owed as files are read when written; one that cannot be read leaves its rows as they were and
-    // is logged under its own procedure.
-    dossier.ecrireFichier(QStringLiteral("casque.jpg"), casque + "-fichier");
+    // A file that cannot be read leaves its rows as they were and is logged under its own procedure.
     {
         TransactionEcriture t(c);
         ligne(c, 11, QStringLiteral("casque"), aucun);
         ligne(c, 12, QStringLiteral("botte"), aucun);
-        OctetsDus d = dus({});
-        d.fichiers = {{QStringLiteral("casque"), dossier.fichier(QStringLiteral("casque.jpg"))},
-                      {QStringLiteral("botte"), dossier.fichier(QStringLiteral("absente.jpg"))}};
-        d.procedureFichiers = QStringLiteral("EssaiFichiers");
+        OctetsDus d = dus({{QStringLiteral("casque"), casque + "-fichier"}});
+        d.fichiers.insert(QStringLiteral("botte"), dossier.fichier(QStringLiteral("absente.jpg")));
         c.devoir(d);
         t.valider();
     }
