@@ -35,24 +35,26 @@ const char* const Usage =
     "\n"
     "Fills a database with the shared generator (bench/DonneesBench.h) and its 200 machines\n"
     "(remplirMachines), gives every article picture a 320 x 240 JPEG in the picture folder and the\n"
-    "prepared pictures a temporary folder of their own (the first, untimed build prepares them), then\n"
-    "times the machine window's global refill sheet from its computation to its PDF:\n"
+    "prepared pictures a temporary folder of their own, then times the machine window's global refill\n"
+    "sheet from its computation to its PDF (the first build untimed):\n"
     "  - ours: ReportData::read of \"RemplissageMachineGlobal.RPT\" over ARemplissageMachine with the\n"
     "    builder the window hands it (CreerEtatRemplissageMach: RemplissageMachineGlobal into\n"
-    "    TRemplissageMachine, the routine RemplissageMachine into ARemplissageMachine with every row's\n"
-    "    prepared picture, both tables held), the shipped definition laid out by ReportEngine, the PDF\n"
-    "    written;\n"
+    "    TRemplissageMachine, the routine RemplissageMachine into ARemplissageMachine, both tables held;\n"
+    "    no picture stored, as the definition prints none), the shipped definition laid out by\n"
+    "    ReportEngine, the PDF written;\n"
     "  - bare: no work table: the two grouped statements of the computation, the articles, the machines'\n"
     "    locations and the company record read through plain QSqlQuery statements, the lines computed and\n"
     "    sorted in memory, then painted with QPainter on a QPdfWriter as the sheet lays them out (title,\n"
-    "    column heads on every page, a heading and a total per article, page numbers), without pictures,\n"
-    "    as the sheet prints none.\n"
+    "    column heads on every page, a heading and a total per article, page numbers); no picture read\n"
+    "    nor stored on either side, as the sheet prints none.\n"
     "Both sides alternately, each first every other run, one warm-up then 9 timed runs each; medians and\n"
-    "the ratio (target: 1.5 at most); the lines and their sums are checked against each other.\n"
+    "the ratio (target: 1.3 at most); the lines and their sums are checked against each other, and\n"
+    "ARemplissageMachine against holding no picture.\n"
     "SQLite always (a temporary folder); PostgreSQL as well when DORVANE_TEST_PG holds a libpq connection\n"
     "string, e.g. under scripts/with-postgres.\n";
 
 constexpr int Fois = 9;
+constexpr double Cible = 1.3;
 const QString Titre = QStringLiteral("Fiche global de réapprovisionnement");
 const QString Fichier = QStringLiteral("RemplissageMachineGlobal.RPT");
 
@@ -73,8 +75,6 @@ qint64 notre(Connexion& c, const QList<CalculRemplissage::Machine>& liste, const
     const ReportData::Snapshot s = ReportData::read(c, r);
     const ReportDocument doc = ReportEngine::layout(d, s.tables);
     doc.writePdf(pdf, Titre);
-    // The pictures written beside the painting are part of the work timed.
-    c.attendreSuite();
     return lignesImprimees(doc);
 }
 
@@ -285,7 +285,7 @@ QString bilan(double lignes, double unites, double aRemplir, double produit) {
 
 // Ours: the rows of ARemplissageMachine; the rows with a picture.
 QString bilanFiche(Connexion& c, qint64* avecImage) {
-    QSqlQuery q = c.executer(
+    QSqlQuery q = c.lire(
         QStringLiteral("SELECT COUNT(*), SUM(NbUnite), SUM(Aremplir), SUM(NoMachine * ReferenceArticle), "
                        "COUNT(Picture) FROM ARemplissageMachine"));
     q.next();
@@ -311,8 +311,7 @@ int sourcesImages(Connexion& c, const QString& dossier) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
-    QSqlQuery q =
-        c.executer(QStringLiteral("SELECT DISTINCT Image FROM ArticleEnStock WHERE Image IS NOT NULL"));
+    QSqlQuery q = c.lire(QStringLiteral("SELECT DISTINCT Image FROM ArticleEnStock WHERE Image IS NOT NULL"));
     int n = 0;
     while (q.next()) {
         image.save(QDir(dossier).filePath(q.value(0).toString() + QStringLiteral(".jpg")), "JPG", 90);
@@ -333,7 +332,7 @@ void mesurer(const char* moteur, Connexion& c) {
     const QList<CalculRemplissage::Machine> liste = machines(c);
     const QString pdf = sortie.filePath(QStringLiteral("notre.pdf")),
                   pdfNu = sortie.filePath(QStringLiteral("nu.pdf"));
-    // The first build prepares the pictures, untimed.
+    // The first build, untimed.
     const qint64 lignes = notre(c, liste, d, pdf);
     qint64 avecImage = 0;
     const QString attendu = bilanFiche(c, &avecImage);
@@ -341,17 +340,19 @@ void mesurer(const char* moteur, Connexion& c) {
     const qint64 lignesNues = nue(c, liste, pdfNu);
     const QString obtenu = bilanNu(c, liste);
     qputenv("TMPDIR", tmpdir);
-    const bool juste = attendu == obtenu && !attendu.startsWith(u'0') && avecImage > 0;
+    const bool juste = attendu == obtenu && !attendu.startsWith(u'0') && avecImage == 0;
     std::printf(
         "%-10s | global sheet of %lld machines, %s rows (%lld with a picture, %d sources), %lld lines "
         "printed (bare: %lld detail lines) | ours %7.1f ms | plain statements + QPdfWriter %7.1f ms "
-        "| ratio %.2f | %s\n",
+        "| ratio %.2f (target %.1f) | %s\n",
         moteur, static_cast<long long>(liste.size()), qPrintable(attendu.section(u' ', 0, 0)),
         static_cast<long long>(avecImage), sources, static_cast<long long>(lignes),
-        static_cast<long long>(lignesNues), r, n, n > 0 ? r / n : 0.0, juste ? "checked" : "WRONG");
+        static_cast<long long>(lignesNues), r, n, n > 0 ? r / n : 0.0, Cible, juste ? "checked" : "WRONG");
     if (!juste)
         throw ErreurExecution(ErreurExecution::ErreurBase,
-                              QStringLiteral("lines differ: %1 / %2").arg(attendu, obtenu));
+                              QStringLiteral("lines differ or pictures stored: %1 / %2 (%3 pictures)")
+                                  .arg(attendu, obtenu)
+                                  .arg(avecImage));
 }
 
 } // namespace

@@ -58,7 +58,7 @@ int sourcesImages(Connexion& c, const QString& dossier) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
-    QSqlQuery q = c.executer(QStringLiteral(
+    QSqlQuery q = c.lire(QStringLiteral(
         "SELECT DISTINCT A.Image FROM TRemplissageMachine T JOIN ArticleEnStock A ON A.Reference = "
         "T.Reference WHERE A.Image IS NOT NULL"));
     int n = 0;
@@ -69,17 +69,14 @@ int sourcesImages(Connexion& c, const QString& dossier) {
     return n;
 }
 
+// The step as a viewer whose read takes every column runs it: the pictures stored with their rows.
 bool construire(Connexion& c) {
-    const bool fait =
-        ReportBuilders::CreerEtatRemplissageMach(8, 8, QStringLiteral("RemplissageMachine"))(c, [] {});
-    // The pictures the step leaves owed beside the painting are part of its work.
-    c.attendreSuite();
-    return fait;
+    return ReportBuilders::CreerEtatRemplissageMach(8, 8, QStringLiteral("RemplissageMachine"))(c, [] {}, {});
 }
 
 // The bare side: the routine's SELECT, one prepared INSERT per row with the prepared file's bytes.
 int nu(Connexion& c, const QString& temporaire) {
-    TransactionEcriture t(c);
+    TransactionEcriture t(c, AttenteVerrou::Longue);
     c.verrouillerTable(QStringLiteral("TRemplissageMachine"));
     c.verrouillerTable(QStringLiteral("ARemplissageMachine"));
     c.executer(QStringLiteral("DELETE  FROM ARemplissageMachine"));
@@ -127,9 +124,9 @@ void mesurer(const char* moteur, Connexion& c) {
     const int preparees =
         static_cast<int>(QDir(temporaire.path()).entryList({QStringLiteral("RPT*.jpg")}, QDir::Files).size());
     const qint64 lignes =
-        Valeurs::lireEntier(c.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM ARemplissageMachine")));
+        Valeurs::lireEntier(c.lireValeur(QStringLiteral("SELECT COUNT(*) FROM ARemplissageMachine")));
     const qint64 avecImage = Valeurs::lireEntier(
-        c.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM ARemplissageMachine WHERE Picture IS NOT NULL")));
+        c.lireValeur(QStringLiteral("SELECT COUNT(*) FROM ARemplissageMachine WHERE Picture IS NOT NULL")));
     std::printf("%-10s | first build %8.1f ms | %d pictures prepared of %d sources | %.2f ms per picture | "
                 "rows %lld, %lld with a picture\n",
                 moteur, premier, preparees, sources, preparees > 0 ? premier / preparees : 0.0,

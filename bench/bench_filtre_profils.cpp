@@ -55,7 +55,7 @@ void mesurer(const char* moteur, Connexion& c) {
     for (int i = 0; i <= Fois; ++i) {
         QElapsedTimer chrono;
         chrono.start();
-        const bool lignes = ReportBuilders::etatCA(periode, filtre.sql, filtre.valeurs)(c, [] {});
+        const bool lignes = ReportBuilders::etatCA(periode, filtre.sql, filtre.valeurs)(c, [] {}, {});
         const double a = chrono.nsecsElapsed() / 1e6;
         if (!lignes)
             throw ErreurExecution(ErreurExecution::ErreurBase, QStringLiteral("CA vide"),

@@ -56,7 +56,7 @@ std::optional<QMap<QString, bool>> LireDroits(const QString& login) {
         sql += QStringLiteral(", ") + c.colonne;
     // The login is a bound, escaped pattern: no character of it can act as a wildcard or end the text.
     sql += QStringLiteral(" FROM Gestionnaire WHERE Utilisateur LIKE ? ESCAPE '\\'");
-    QSqlQuery requete = connexion.executer(sql, {Valeurs::echapperLike(login)});
+    QSqlQuery requete = connexion.lire(sql, {Valeurs::echapperLike(login)});
 
     while (requete.next()) {
         if (!Valeurs::egalSansCasse(Valeurs::lireTexte(requete.value(0)), login))

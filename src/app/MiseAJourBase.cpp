@@ -35,9 +35,9 @@ QString vdApresMigration(const QString& vd) {
 
 void MigrerImagesEnBase(Connexion& c) {
     try {
-        TransactionEcriture t(c);
+        TransactionEcriture t(c, AttenteVerrou::Longue);
         c.verrouillerTable(QStringLiteral("ImageProduit"));
-        if (c.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM ImageProduit")).toLongLong() == 0) {
+        if (c.lireValeur(QStringLiteral("SELECT COUNT(*) FROM ImageProduit")).toLongLong() == 0) {
             // The folder is listed once; names compared without regard to case, as the file test does.
             // No folder set means no picture: QDir("") would list the working folder.
             QHash<QString, QString> fichiers;
@@ -48,7 +48,7 @@ void MigrerImagesEnBase(Connexion& c) {
             QStringList noms;
             {
                 QSqlQuery q =
-                    c.executer(QStringLiteral("SELECT Image FROM ArticleEnStock WHERE Image IS NOT NULL"));
+                    c.lire(QStringLiteral("SELECT Image FROM ArticleEnStock WHERE Image IS NOT NULL"));
                 while (q.next())
                     noms << q.value(0).toString();
             }
@@ -90,8 +90,8 @@ void CreerProcedureEtatCA(Connexion& c, int version, Recordset* societe) {
         societe->Update();
         return;
     }
-    TransactionEcriture t(c);
-    QSqlQuery q = c.executer(QStringLiteral("SELECT Id, VD FROM InfoSociete ORDER BY Id"));
+    TransactionEcriture t(c, AttenteVerrou::Longue);
+    QSqlQuery q = c.lire(QStringLiteral("SELECT Id, VD FROM InfoSociete ORDER BY Id"));
     if (q.next()) {
         const QVariant id = q.value(0);
         const QString vd = Valeurs::lireTexte(q.value(1));
@@ -131,12 +131,12 @@ qint64 ajouter(Connexion& c, QList<Profil>& profils, const QString& nom) {
 void FixerQuotaTOUS(Connexion& c) {
     try {
         // Held for the whole check, so that two workstations starting together add each profile once.
-        TransactionEcriture t(c);
+        TransactionEcriture t(c, AttenteVerrou::Longue);
         c.verrouillerTable(QStringLiteral("ProfileQuota"));
         QList<Profil> profils;
         {
             QSqlQuery q =
-                c.executer(QStringLiteral("SELECT NoQuota, Profile FROM ProfileQuota ORDER BY NoQuota"));
+                c.lire(QStringLiteral("SELECT NoQuota, Profile FROM ProfileQuota ORDER BY NoQuota"));
             while (q.next())
                 profils.append({q.value(0).toLongLong(), Valeurs::lireTexte(q.value(1))});
         }
@@ -176,7 +176,7 @@ void VerifierClePrimaireCodeArticle(Connexion& c) {
                 ? QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('CodeArticle') WHERE pk > 0")
                 : QStringLiteral("SELECT COUNT(*) FROM pg_index i WHERE i.indrelid = "
                                  "to_regclass('codearticle') AND i.indisprimary");
-        Global().CodeArticleSansCle = c.valeurUnique(sql).toLongLong() < 1;
+        Global().CodeArticleSansCle = c.lireValeur(sql).toLongLong() < 1;
     } catch (const ErreurExecution&) {
     }
 }

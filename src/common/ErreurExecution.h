@@ -24,8 +24,12 @@ public:
     // A mail the SMTP server did not take: its last reply, the socket's error, or its silence.
     static constexpr qint32 EnvoiEmailEchec = 26100;
     // The connection to the database server was lost after a write's COMMIT (or a lone write) was sent,
-    // and no answer came: whether it was written is unknown. The caller reads its list again to show it.
+    // and no answer came: whether it was written is unknown. A window that shows what was saved reads it
+    // again.
     static constexpr qint32 IssueInconnue = 26300;
+    // A business write waited its bound for rows another workstation was writing: nothing was written,
+    // the transaction rolled back; the same action a moment later goes through.
+    static constexpr qint32 VerrouOccupe = 26301;
     static constexpr qint32 BaseInaccessible = static_cast<qint32>(0x80004005u); // database cannot be opened
     static constexpr qint32 ErreurBase =
         static_cast<qint32>(0x80040E14u); // other database errors, driver's text
@@ -38,6 +42,14 @@ public:
     qint32 numero() const { return m_numero; }
     const QString& description() const { return m_description; }
     const QString& source() const { return m_source; }
+    // A failure of the database layer itself (a server lost or silent, a lock held past the wait, an
+    // unknown outcome, a transaction broken by a lost server): its description is a sentence for the user,
+    // shown alone, the engine's words being in the error log.
+    bool delaCouche() const { return m_delaCouche; }
+    ErreurExecution& marquerDelaCouche() {
+        m_delaCouche = true;
+        return *this;
+    }
     const char* what() const noexcept override { return m_what.constData(); }
 
     // The log text: "N°: " followed by the (signed) number, a blank and the description.
@@ -50,4 +62,5 @@ private:
     QString m_description;
     QString m_source;
     QByteArray m_what;
+    bool m_delaCouche = false;
 };

@@ -142,8 +142,8 @@ void ConsoAutreMethode(Connexion& connexion, const QString& fichier, const QDate
         const QString date = connexion.parametreDate();
         sql += QStringLiteral(" WHERE Ventes.LaDate >= ") + date + QStringLiteral(" AND Ventes.LaDate < ") +
                date + QStringLiteral(" ORDER BY Ventes.LaDate, Ventes.NumVente, DetailVente.Id");
-        QSqlQuery requete = connexion.executer(sql, {Valeurs::valeurDate(Valeurs::debutPeriode(debut)),
-                                                     Valeurs::valeurDate(Valeurs::finPeriode(fin))});
+        QSqlQuery requete = connexion.lire(sql, {Valeurs::valeurDate(Valeurs::debutPeriode(debut)),
+                                                 Valeurs::valeurDate(Valeurs::finPeriode(fin))});
         ecrire(connexion, fichier, requete, ChampsJournal,
                noAffaire ? QStringLiteral("NoAffaire") : QString());
     } catch (const ErreurExecution& e) {
@@ -158,7 +158,7 @@ void ExporterRetoursCSV(Connexion& connexion, const QString& fichier) {
         sql += (i > 0 ? QStringLiteral(", ") : QString()) + QLatin1String(ChampsRetour[i]);
     // A return without a withdrawal date comes last on both backends, as on the original server.
     sql += QStringLiteral(" FROM Retour ORDER BY LaDateRetrait DESC NULLS LAST, Noligne");
-    QSqlQuery requete = connexion.executer(sql);
+    QSqlQuery requete = connexion.lire(sql);
     ecrire(connexion, fichier, requete, ChampsRetour, QString());
 }
 

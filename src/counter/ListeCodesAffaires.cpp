@@ -48,9 +48,9 @@ void VerifierCode(Connexion& connexion, const QVariant& code, const std::optiona
         return;
     // The layer's LIKE folds every letter on both backends, where the key's own comparison folds ASCII
     // letters only on SQLite: every code equal but for its case is refused here, before the key sees it.
-    QSqlQuery q = connexion.executer(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %1 LIKE ? ESCAPE '\\'").arg(ChampCode, Table),
-        {Valeurs::echapperLike(texte)});
+    QSqlQuery q =
+        connexion.lire(QStringLiteral("SELECT %1 FROM %2 WHERE %1 LIKE ? ESCAPE '\\'").arg(ChampCode, Table),
+                       {Valeurs::echapperLike(texte)});
     while (q.next()) {
         const QString autre = Valeurs::lireTexte(q.value(0));
         // The row itself, whose code changes only by its case.

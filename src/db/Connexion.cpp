@@ -3,8 +3,8 @@
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
+#include "common/MajBase.h"
 #include "db/PoigneesNatives.h"
-#include "db/SuiteEcriture.h"
 #include "db/Valeurs.h"
 
 #include <QAtomicInteger>
@@ -63,49 +63,74 @@ std::atomic<quint64> requetes{0};
 // Every opening of a connection, reconnections included, gets the next number.
 std::atomic<quint64> ouvertures{0};
 
-// Whether a statement writes nothing, so that running it again on a new connection cannot write twice:
-// a read, or the opening of a transaction. Anything else counts as a write.
-bool sansEcriture(const QString& sql) {
-    const QStringView t = QStringView(sql).trimmed();
-    auto commencePar = [&t](QLatin1StringView mot) {
-        return t.startsWith(mot, Qt::CaseInsensitive) &&
-               (t.size() == mot.size() || !t.at(mot.size()).isLetterOrNumber());
-    };
-    if (commencePar(QLatin1StringView("WITH"))) {
-        for (const char* ecriture : {"INSERT", "UPDATE", "DELETE"})
-            if (t.contains(QLatin1StringView(ecriture), Qt::CaseInsensitive))
-                return false;
-        return true;
-    }
-    for (const char* lecture : {"SELECT", "SHOW", "VALUES", "BEGIN", "START"})
-        if (commencePar(QLatin1StringView(lecture)))
-            return true;
-    return false;
-}
-
 ErreurExecution connexionFermee() {
     return ErreurExecution(ErreurExecution::BaseInaccessible, QStringLiteral("Connexion fermée"),
                            QStringLiteral("Connexion"));
 }
 
-ErreurExecution serveurMuet(const QString& raison) {
-    return ErreurExecution(ErreurExecution::BaseInaccessible,
-                           QStringLiteral("Le serveur de base de données ne répond pas : réessayez dans un "
-                                          "instant.\n(%1)")
-                               .arg(raison),
-                           QStringLiteral("Connexion"));
+// The layer's own failures: a sentence for the user; what happened, the statement and the engine's text
+// for the error log, written here once.
+ErreurExecution echecCouche(qint32 numero, const QString& phrase, const QString& sql, const QString& detail) {
+    ErreurExecution e(numero, phrase, QStringLiteral("Connexion"));
+    e.marquerDelaCouche();
+    QString journal = e.texteJournal();
+    if (!sql.isEmpty())
+        journal += QStringLiteral(" [") + sql + u']';
+    if (!detail.trimmed().isEmpty())
+        journal += QStringLiteral(" : ") + detail.trimmed();
+    MajBase::EnregistrerErreur(QStringLiteral("Connexion"), journal);
+    return e;
 }
 
-ErreurExecution issueInconnue() {
-    return ErreurExecution(
-        ErreurExecution::IssueInconnue,
-        QStringLiteral("Le serveur de base de données a été perdu avant de confirmer "
-                       "l'enregistrement : on ne sait pas s'il a été fait. La liste est relue "
-                       "pour le montrer."),
-        QStringLiteral("Connexion"));
+ErreurExecution serveurMuet(const QString& sql, const QString& detail) {
+    return echecCouche(
+        ErreurExecution::BaseInaccessible,
+        QStringLiteral("Le serveur de base de données ne répond pas : réessayez dans un instant."), sql,
+        detail);
 }
+
+const QString RienEcrit = QStringLiteral(
+    "Le serveur de base de données a été perdu pendant l'enregistrement : rien n'a été écrit. Réessayez.");
+
+ErreurExecution issueInconnue(const QString& sql, const QString& detail) {
+    return echecCouche(ErreurExecution::IssueInconnue,
+                       QStringLiteral("Le serveur de base de données a été perdu avant de confirmer "
+                                      "l'enregistrement : on ne sait pas s'il a été fait."),
+                       sql, detail);
+}
+
+// A transaction the server was lost under: its statements are refused until it is rolled back.
+ErreurExecution transactionRompue() {
+    return ErreurExecution(ErreurExecution::ErreurBase, RienEcrit, QStringLiteral("Connexion"))
+        .marquerDelaCouche();
+}
+
+// PostgreSQL's lock_not_available, SQLite's SQLITE_BUSY (with or without its extended part).
+bool verrouRefuse(Moteur moteur, const QSqlError& erreur) {
+    const QString code = erreur.nativeErrorCode();
+    if (moteur == Moteur::PostgreSQL)
+        return code == QLatin1String("55P03");
+    bool ok = false;
+    const int n = code.toInt(&ok);
+    return ok && (n & 0xff) == SQLITE_BUSY;
+}
+
+// The session's settings on the server. Text: backslashes in string literals stay plain characters
+// whatever the server's or the database's setting (our statements write `ESCAPE '\'`); set at connection
+// start, so that the driver, which reads the setting once when it connects to escape the values it sends,
+// sees the same. Then the server watches the workstation: its own keepalives and TCP user timeout end a
+// session whose workstation vanished (a pulled cable, a crashed host) within about 20 s, with the locks
+// it held; a transaction left idle past a minute is ended too (no transaction of the program waits for a
+// person). A lock another session holds is waited for 10 s at most (AttenteVerrou::Bornee); a long
+// transaction lifts the bound for itself.
+constexpr const char* OptionsSession =
+    "-c standard_conforming_strings=on -c tcp_keepalives_idle=5 -c tcp_keepalives_interval=5 "
+    "-c tcp_keepalives_count=3 -c tcp_user_timeout=20000 -c idle_in_transaction_session_timeout=60000 "
+    "-c lock_timeout=10000";
 
 } // namespace
+
+// A kept statement} // namespace
 
 // A kept statement: `requete` goes when the connection closes; `valeurs` is the number its first run
 // bound, so that a later run can never reuse a value bound by an earlier one.
@@ -192,10 +217,18 @@ void Connexion::ouvrir(const ParametresConnexion& parametres) {
     m_parametres = parametres;
     m_ouverture = ++ouvertures;
     // The helpers return the failure's text, so that no handle on the connection is alive when it goes.
-    const QString erreur =
-        parametres.serveur.trimmed().isEmpty() ? ouvrirSQLite(parametres) : ouvrirPostgreSQL(parametres);
-    if (!erreur.isEmpty())
+    bool muet = false;
+    const QString erreur = parametres.serveur.trimmed().isEmpty() ? ouvrirSQLite(parametres)
+                                                                  : ouvrirPostgreSQL(parametres, 10, &muet);
+    if (erreur.isEmpty())
+        return;
+    if (!muet)
         echec(erreur);
+    // A server out of reach is said as when it goes away under an open connection; its socket and the
+    // driver's words go to the log. A server that answers and refuses (a database, a role, a password)
+    // keeps its reason, which the person who installs needs.
+    fermer();
+    throw serveurMuet(QString(), erreur);
 }
 
 void Connexion::echec(const QString& texte) {
@@ -252,7 +285,7 @@ QString Connexion::ouvrirSQLite(const ParametresConnexion& p) {
     return QString();
 }
 
-QString Connexion::ouvrirPostgreSQL(const ParametresConnexion& p, int delaiConnexion) {
+QString Connexion::ouvrirPostgreSQL(const ParametresConnexion& p, int delaiConnexion, bool* muet) {
     m_moteur = Moteur::PostgreSQL;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_nom);
     QString hote;
@@ -263,21 +296,29 @@ QString Connexion::ouvrirPostgreSQL(const ParametresConnexion& p, int delaiConne
     db.setDatabaseName(p.base);
     db.setUserName(p.utilisateur);
     db.setPassword(p.motDePasse);
-    // Backslashes in string literals stay plain characters whatever the server's or the database's
-    // setting: our statements write `ESCAPE '\'`. Set at connection start, so that the driver, which
-    // reads the setting once when it connects to escape the values it sends, sees the same.
     // A server that goes silent (a pulled cable, a crashed host) fails the statement within about 25 s
     // rather than the kernel's quarter of an hour: keepalives for a statement sent and waiting for its
     // answer, tcp_user_timeout for one sent after the peer vanished. Both act on TCP only; they bound
     // silence, never a long statement of a live server.
     db.setConnectOptions(
         QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=5;keepalives_interval=5;"
-                       "keepalives_count=3;tcp_user_timeout=20000;"
-                       "options='-c standard_conforming_strings=on'")
-            .arg(delaiConnexion));
-    if (!db.open())
+                       "keepalives_count=3;tcp_user_timeout=20000;options='%2'")
+            .arg(delaiConnexion)
+            .arg(QLatin1StringView(OptionsSession)));
+    if (!db.open()) {
+        if (muet) {
+            // Asked again, briefly: whether anything answers there at all.
+            const QByteArray h = hote.toUtf8(), po = QByteArray::number(port), b = p.base.toUtf8(),
+                             u = p.utilisateur.toUtf8();
+            const char* cles[] = {"host", "port", "dbname", "user", "connect_timeout", nullptr};
+            const char* valeurs[] = {h.constData(), po.constData(), b.constData(), u.constData(),
+                                     "2",           nullptr};
+            const PGPing reponse = PQpingParams(cles, valeurs, 0);
+            *muet = reponse == PQPING_NO_RESPONSE || reponse == PQPING_REJECT;
+        }
         return (QStringLiteral("Connexion impossible à la base %1 sur %2 : %3")
                     .arg(p.base, p.serveur, db.lastError().text()));
+    }
     QSqlQuery sonde(db);
     if (!sonde.exec(QStringLiteral("SELECT 1")))
         return (QStringLiteral("Base %1 inaccessible : %2").arg(p.base, sonde.lastError().text()));
@@ -285,8 +326,6 @@ QString Connexion::ouvrirPostgreSQL(const ParametresConnexion& p, int delaiConne
 }
 
 void Connexion::fermer() {
-    attendreSuite();
-    m_dus.clear();
     // A read still open keeps its rows: taken in before the connection goes.
     terminerFlux(true);
     oublierInstructions();
@@ -305,6 +344,7 @@ void Connexion::fermer() {
         }
     }
     m_enTransaction = false;
+    m_rompue = false;
     QSqlDatabase::removeDatabase(m_nom);
 }
 
@@ -320,8 +360,6 @@ void Connexion::oublierAnciennes() {
 }
 
 void Connexion::reconnecter() {
-    attendreSuite();
-    m_dus.clear();
     // The kept statements belong to the lost session: dropped, to be prepared again at their next use; one
     // lent now is renewed at its next run, and meanwhile its rows, already read whole, stay readable.
     for (const std::shared_ptr<Gardee>& g : std::as_const(m_gardees)) {
@@ -332,18 +370,19 @@ void Connexion::reconnecter() {
     }
     m_gardees.clear();
     m_enTransaction = false;
+    m_rompue = false;
     // The lost connection stays registered until the close, for a result still being read from it.
     if (QSqlDatabase::contains(m_nom))
         m_anciens << m_nom;
     m_nom = QStringLiteral("dorvane-%1").arg(++g_compteur);
     m_ouverture = ++ouvertures;
     // A shorter wait than a first opening's: the statement that found the loss may have waited already.
-    const QString erreur = ouvrirPostgreSQL(m_parametres, 5);
+    const QString erreur = ouvrirPostgreSQL(m_parametres, 5, nullptr);
     if (!erreur.isEmpty()) {
         if (QSqlDatabase::contains(m_nom))
             QSqlDatabase::removeDatabase(m_nom);
         m_aRouvrir = true;
-        throw serveurMuet(erreur);
+        throw serveurMuet(QString(), erreur);
     }
     m_aRouvrir = false;
 }
@@ -362,17 +401,16 @@ bool Connexion::perdue(bool lire) const {
 }
 
 void Connexion::exigerOuverte(const QString& sql) {
-    // The PostgreSQL driver calls a lost connection closed: a lost one is not a closed one.
-    if (!estOuverte() && !repriseApresPerte(sql, false, 0))
+    // The PostgreSQL driver calls a lost connection closed: a lost one is not a closed one. Nothing was
+    // sent: whatever the statement, it may go on the connection opened again.
+    if (!estOuverte() && !repriseApresPerte(sql, Envoi::Lecture, false, 0))
         throw connexionFermee();
 }
 
-void Connexion::avantEnvoi(const QString& sql) {
-    attendreSuite();
+void Connexion::avantEnvoi() {
+    if (m_rompue)
+        throw transactionRompue();
     terminerFlux();
-    if (!m_dus.empty() && !sql.isEmpty() &&
-        std::any_of(m_dus.cbegin(), m_dus.cend(), [&](const OctetsDus& d) { return d.concerne(sql); }))
-        payerDus();
     if (m_moteur != Moteur::PostgreSQL || m_enTransaction)
         return;
     if (m_aRouvrir || perdue(true))
@@ -386,28 +424,40 @@ ErreurExecution Connexion::echecInstruction(const QString& texte, const QString&
                            QStringLiteral("Connexion"));
 }
 
-bool Connexion::repriseApresPerte(const QString& sql, bool envoyee, int essai) {
+bool Connexion::repriseApresPerte(const QString& sql, Envoi envoi, bool envoyee, int essai) {
     // A write refused by the socket fails the statement before libpq has read the end of the stream that
     // tells it the session is over: read it now.
     if (m_moteur != Moteur::PostgreSQL || !perdue(true))
         return false;
-    // The transaction went with the session.
-    const bool enTransaction = m_enTransaction;
-    m_enTransaction = false;
-    if (enTransaction)
-        throw ErreurExecution(ErreurExecution::ErreurBase,
-                              QStringLiteral("Le serveur de base de données a été perdu pendant "
-                                             "l'enregistrement : rien n'a été écrit. Réessayez."),
-                              QStringLiteral("Connexion"));
-    if (envoyee && !sansEcriture(sql))
-        throw issueInconnue();
+    PGconn* poignee = PoigneesNatives::postgresql(db());
+    const QString detail = poignee ? QString::fromUtf8(PQerrorMessage(poignee)) : QString();
+    if (m_enTransaction) {
+        // The transaction went with the session: it stays broken, every statement and the COMMIT refused,
+        // until the caller rolls it back.
+        m_rompue = true;
+        throw echecCouche(ErreurExecution::ErreurBase, RienEcrit, sql, detail);
+    }
+    if (envoyee && envoi == Envoi::Ecriture)
+        throw issueInconnue(sql, detail);
     if (essai > 0) {
         // Lost again on the connection just opened: the next action tries again.
         m_aRouvrir = true;
-        throw serveurMuet(QStringLiteral("connexion perdue de nouveau"));
+        throw serveurMuet(sql, QStringLiteral("connexion perdue de nouveau : ") + detail);
     }
     reconnecter();
     return true;
+}
+
+ErreurExecution Connexion::refus(const QSqlError& erreur, const QString& sql, qsizetype valeurs) const {
+    if (verrouRefuse(m_moteur, erreur))
+        return echecCouche(ErreurExecution::VerrouOccupe,
+                           QStringLiteral("Un autre poste enregistre les mêmes données : rien n'a été écrit. "
+                                          "Réessayez dans un instant."),
+                           sql, erreur.databaseText());
+    QString texte = erreur.databaseText().trimmed();
+    if (texte.isEmpty())
+        texte = erreur.text().trimmed();
+    return echecInstruction(texte, sql, valeurs);
 }
 
 bool Connexion::estOuverte() const {
@@ -415,11 +465,6 @@ bool Connexion::estOuverte() const {
 }
 
 QSqlDatabase Connexion::db() const {
-    attendreSuite();
-    return dbSansAttendre();
-}
-
-QSqlDatabase Connexion::dbSansAttendre() const {
     return QSqlDatabase::database(m_nom, false);
 }
 
@@ -452,19 +497,23 @@ quint64 Connexion::nombreRequetes() {
 }
 
 QSqlQuery Connexion::executer(const QString& sql, const QVariantList& valeurs) {
-    return lancer(sql, valeurs, false);
+    return lancer(sql, valeurs, false, Envoi::Ecriture);
+}
+
+QSqlQuery Connexion::lire(const QString& sql, const QVariantList& valeurs) {
+    return lancer(sql, valeurs, false, Envoi::Lecture);
 }
 
 QSqlRecord Connexion::colonnes(const QString& table) {
-    return executer(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)).record();
+    return lire(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)).record();
 }
 
-QSqlQuery Connexion::lancer(const QString& sql, const QVariantList& valeurs, bool enFlux) {
+QSqlQuery Connexion::lancer(const QString& sql, const QVariantList& valeurs, bool enFlux, Envoi envoi) {
     verifierValeurs(sql, valeurs);
     requetes.fetch_add(1, std::memory_order_relaxed);
     if (const auto& suivi = suiviRequetes())
         suivi(sql);
-    avantEnvoi(sql);
+    avantEnvoi();
     for (int essai = 0;; ++essai) {
         exigerOuverte(sql);
         QSqlQuery q(db());
@@ -480,7 +529,7 @@ QSqlQuery Connexion::lancer(const QString& sql, const QVariantList& valeurs, boo
             ok = q.exec(sql);
         } else {
             if (!q.prepare(sql)) {
-                if (repriseApresPerte(sql, false, essai))
+                if (repriseApresPerte(sql, envoi, false, essai))
                     continue;
                 throw ErreurExecution(ErreurExecution::ErreurBase,
                                       texteErreur(q) + QStringLiteral(" [") + sql + u']',
@@ -492,9 +541,9 @@ QSqlQuery Connexion::lancer(const QString& sql, const QVariantList& valeurs, boo
         }
         if (ok)
             return q;
-        if (repriseApresPerte(sql, true, essai))
+        if (repriseApresPerte(sql, envoi, true, essai))
             continue;
-        throw echecInstruction(texteErreur(q), sql, valeurs.size());
+        throw refus(q.lastError(), sql, valeurs.size());
     }
 }
 
@@ -506,44 +555,63 @@ QVariant Connexion::valeurUnique(const QString& sql, const QVariantList& valeurs
     return q.next() ? q.value(0) : QVariant();
 }
 
+QVariant Connexion::lireValeur(const QString& sql, const QVariantList& valeurs) {
+    if (!valeurs.isEmpty())
+        return InstructionPreparee(*this, sql, Envoi::Lecture).valeurUnique(valeurs);
+    QSqlQuery q = lire(sql, valeurs);
+    return q.next() ? q.value(0) : QVariant();
+}
+
 QString Connexion::parametreDate() const {
     return estSQLite() ? QStringLiteral("?") : QStringLiteral("CAST(? AS timestamp)");
 }
 
-void Connexion::debutEcriture() {
+void Connexion::debutEcriture(AttenteVerrou attente) {
+    if (m_rompue)
+        throw transactionRompue();
     if (m_enTransaction)
         throw ErreurExecution(ErreurExecution::ErreurBase, QStringLiteral("Transaction déjà ouverte"),
                               QStringLiteral("Connexion"));
+    const bool longue = attente == AttenteVerrou::Longue;
     if (estSQLite()) {
-        InstructionPreparee(*this, QStringLiteral("BEGIN IMMEDIATE")).executer({});
-    } else {
-        avantEnvoi();
-        for (int essai = 0;; ++essai) {
-            exigerOuverte(QStringLiteral("BEGIN"));
-            if (db().transaction())
-                break;
-            if (repriseApresPerte(QStringLiteral("BEGIN"), true, essai))
-                continue;
-            throw ErreurExecution(ErreurExecution::ErreurBase, db().lastError().text(),
-                                  QStringLiteral("Connexion"));
+        // The whole wait of a SQLite write transaction is its BEGIN IMMEDIATE: the connection's bound is
+        // lifted for it alone.
+        sqlite3* poignee = PoigneesNatives::sqlite(db());
+        if (longue && poignee)
+            sqlite3_busy_timeout(poignee, PoigneesNatives::AttenteLongueSQLite);
+        try {
+            InstructionPreparee(*this, QStringLiteral("BEGIN IMMEDIATE")).executer({});
+        } catch (...) {
+            if (longue && poignee)
+                sqlite3_busy_timeout(poignee, PoigneesNatives::AttenteVerrouSQLite);
+            throw;
         }
+        if (longue && poignee)
+            sqlite3_busy_timeout(poignee, PoigneesNatives::AttenteVerrouSQLite);
+        m_enTransaction = true;
+        return;
+    }
+    avantEnvoi();
+    for (int essai = 0;; ++essai) {
+        exigerOuverte(QStringLiteral("BEGIN"));
+        if (db().transaction())
+            break;
+        // The layer's own BEGIN writes nothing: it may go again on a connection opened anew.
+        if (repriseApresPerte(QStringLiteral("BEGIN"), Envoi::Lecture, true, essai))
+            continue;
+        throw refus(db().lastError(), QStringLiteral("BEGIN"), 0);
     }
     m_enTransaction = true;
+    if (longue)
+        executer(QStringLiteral("SET LOCAL lock_timeout = 0"));
 }
 
 void Connexion::valider() {
+    if (m_rompue)
+        throw transactionRompue();
     if (!m_enTransaction)
         return;
     terminerFlux();
-    // A SQLite database without a file has no second connection: the bytes owed are written here.
-    if (!m_dus.empty() && estSQLite()) {
-        sqlite3* poignee = PoigneesNatives::sqlite(db());
-        const char* fichier = poignee ? sqlite3_db_filename(poignee, "main") : nullptr;
-        if (!fichier || !*fichier)
-            payerDus();
-    }
-    // Whatever the COMMIT's outcome, they are this transaction's and no later one's.
-    std::vector<OctetsDus> dus = std::exchange(m_dus, {});
     if (estSQLite()) {
         try {
             InstructionPreparee(*this, QStringLiteral("COMMIT")).executer({});
@@ -556,78 +624,24 @@ void Connexion::valider() {
         if (perdue(true)) {
             // The COMMIT was sent and no answer came: it may or may not have been carried out.
             m_enTransaction = false;
-            throw issueInconnue();
+            PGconn* poignee = PoigneesNatives::postgresql(db());
+            throw issueInconnue(QStringLiteral("COMMIT"),
+                                poignee ? QString::fromUtf8(PQerrorMessage(poignee)) : QString());
         }
-        const QString t = db().lastError().text();
+        const QSqlError erreur = db().lastError();
         annuler();
-        throw ErreurExecution(ErreurExecution::ErreurBase, t, QStringLiteral("Connexion"));
+        throw refus(erreur, QStringLiteral("COMMIT"), 0);
     }
     m_enTransaction = false;
-    if (!dus.empty())
-        m_suite = SuiteEcriture::lancer(PoigneesNatives::sqlite(db()), PoigneesNatives::postgresql(db()),
-                                        std::move(dus));
-}
-
-void Connexion::devoir(OctetsDus dus) {
-    if (dus.fichiers.isEmpty())
-        return;
-    if (m_enTransaction) {
-        m_dus.push_back(std::move(dus));
-        return;
-    }
-    terminerFlux();
-    ecrireDus(dus, true);
-}
-
-void Connexion::ecrireDus(const OctetsDus& dus, bool seuls) {
-    QList<ErreurExecution> illisibles;
-    const std::optional<ErreurExecution> echec = ecrireOctetsDus(
-        PoigneesNatives::sqlite(db()), PoigneesNatives::postgresql(db()), dus, seuls, &illisibles);
-    signalerEchecs(illisibles);
-    if (echec)
-        throw *echec;
-}
-
-Connexion::LectureAnnoncee::LectureAnnoncee(Connexion& connexion, const QString& table,
-                                            const QStringList& colonnes)
-    : m_connexion(connexion) {
-    m_connexion.m_tableAnnoncee = colonnes.isEmpty() ? QString() : table;
-    m_connexion.m_colonnesAnnoncees = colonnes;
-}
-
-Connexion::LectureAnnoncee::~LectureAnnoncee() {
-    m_connexion.m_tableAnnoncee.clear();
-    m_connexion.m_colonnesAnnoncees.clear();
-}
-
-bool Connexion::nonLue(const QString& table, const QString& colonne) const {
-    return !m_tableAnnoncee.isEmpty() && Valeurs::egalSansCasse(m_tableAnnoncee, table) &&
-           std::none_of(m_colonnesAnnoncees.cbegin(), m_colonnesAnnoncees.cend(),
-                        [&](const QString& c) { return Valeurs::egalSansCasse(c, colonne); });
-}
-
-void Connexion::payerDus() {
-    for (const OctetsDus& d : std::exchange(m_dus, {}))
-        ecrireDus(d, false);
-}
-
-void Connexion::attendreSuite() const {
-    if (!m_suite || !m_suite->attendue())
-        return;
-    const QSqlDatabase principale = dbSansAttendre();
-    m_suite->attendre(PoigneesNatives::sqlite(principale), PoigneesNatives::postgresql(principale));
-}
-
-bool Connexion::ensuite(std::function<void()> travail) {
-    return m_suite && m_suite->ajouter([travail = std::move(travail)](sqlite3*, PGconn*) { travail(); });
 }
 
 void Connexion::annuler() {
-    m_dus.clear();
     if (!m_enTransaction)
         return;
-    terminerFlux();
     m_enTransaction = false;
+    terminerFlux();
+    if (std::exchange(m_rompue, false))
+        return; // gone with the session
     if (!estOuverte())
         return;
     if (estSQLite()) {
@@ -646,7 +660,8 @@ QString Connexion::etatDesDonnees() {
                           "SELECT total_changes() || '/' || (SELECT data_version FROM pragma_data_version) "
                           "|| '/' || (SELECT schema_version FROM pragma_schema_version)")
                     : QStringLiteral("SELECT txid_current_snapshot()::text");
-    return QString::number(m_ouverture) + u'/' + InstructionPreparee(*this, sql).valeurUnique({}).toString();
+    return QString::number(m_ouverture) + u'/' +
+           InstructionPreparee(*this, sql, Envoi::Lecture).valeurUnique({}).toString();
 }
 
 void Connexion::verrouillerTable(const QString& table) {
@@ -656,8 +671,9 @@ void Connexion::verrouillerTable(const QString& table) {
     executer(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table));
 }
 
-TransactionEcriture::TransactionEcriture(Connexion& connexion) : m_connexion(connexion) {
-    m_connexion.debutEcriture();
+TransactionEcriture::TransactionEcriture(Connexion& connexion, AttenteVerrou attente)
+    : m_connexion(connexion) {
+    m_connexion.debutEcriture(attente);
 }
 
 TransactionEcriture::~TransactionEcriture() {
@@ -729,7 +745,7 @@ std::shared_ptr<Connexion::Gardee> Connexion::preparer(const QString& sql) {
 }
 
 std::shared_ptr<Connexion::Gardee> Connexion::preter(const QString& sql) {
-    avantEnvoi(sql);
+    avantEnvoi();
     exigerOuverte(sql);
     std::shared_ptr<Gardee> g = m_gardees.value(sql);
     if (g && g->pretee) {
@@ -764,8 +780,8 @@ void Connexion::oublierInstructions() {
     m_horsCache.clear();
 }
 
-InstructionPreparee::InstructionPreparee(Connexion& connexion, const QString& sql)
-    : m_connexion(connexion), m_gardee(connexion.preter(sql)) {}
+InstructionPreparee::InstructionPreparee(Connexion& connexion, const QString& sql, Envoi envoi)
+    : m_connexion(connexion), m_gardee(connexion.preter(sql)), m_envoi(envoi) {}
 
 InstructionPreparee::~InstructionPreparee() {
     if (m_gardee->requete)
@@ -787,7 +803,7 @@ QSqlQuery& InstructionPreparee::executer(const QVariantList& valeurs) {
             QStringLiteral("%1 valeurs pour %2 attendues [%3]").arg(valeurs.size()).arg(g.valeurs).arg(g.sql),
             QStringLiteral("Connexion"));
     Connexion& c = m_connexion;
-    c.avantEnvoi(g.sql);
+    c.avantEnvoi();
     for (int essai = 0;; ++essai) {
         if (g.ouverture != c.m_ouverture) {
             // Prepared on a session lost since: made again on the connection that replaced it.
@@ -805,7 +821,7 @@ QSqlQuery& InstructionPreparee::executer(const QVariantList& valeurs) {
         // server: prepared again rather than trusted.
         if (g.aPreparer) {
             if (!q.prepare(g.sql)) {
-                if (c.repriseApresPerte(g.sql, false, essai))
+                if (c.repriseApresPerte(g.sql, m_envoi, false, essai))
                     continue;
                 throw erreurInstruction(q, g.sql);
             }
@@ -816,9 +832,9 @@ QSqlQuery& InstructionPreparee::executer(const QVariantList& valeurs) {
         if (q.exec())
             break;
         g.aPreparer = true;
-        if (c.repriseApresPerte(g.sql, true, essai))
+        if (c.repriseApresPerte(g.sql, m_envoi, true, essai))
             continue;
-        throw Connexion::echecInstruction(Connexion::texteErreur(q), g.sql, valeurs.size());
+        throw c.refus(q.lastError(), g.sql, valeurs.size());
     }
     g.valeurs = valeurs.size();
     return *g.requete;
@@ -840,7 +856,7 @@ void Connexion::terminerFlux(bool fermeture) {
 
 LectureEnFlux::LectureEnFlux(Connexion& connexion, const QString& sql, const QVariantList& valeurs)
     : m_connexion(&connexion), m_sql(sql) {
-    m_requete.emplace(connexion.lancer(sql, valeurs, true));
+    m_requete.emplace(connexion.lancer(sql, valeurs, true, Envoi::Lecture));
     // What the read needs of the result is taken now, before the first row: nothing runs on the
     // connection meanwhile.
     m_enregistrement = m_requete->record();
@@ -888,7 +904,7 @@ void LectureEnFlux::finir() {
     // Rows were handed out already: the read cannot start again, it fails; the next statement opens a
     // lost connection again.
     if (c && c->perdue())
-        throw serveurMuet(QStringLiteral("lecture interrompue"));
+        throw serveurMuet(m_sql, QStringLiteral("lecture interrompue : ") + texte);
     throw ErreurExecution(ErreurExecution::ErreurBase, texte + QStringLiteral(" [") + m_sql + u']',
                           QStringLiteral("Connexion"));
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -13,10 +14,7 @@
 #include <vector>
 
 #include "common/ErreurExecution.h"
-#include "db/OctetsDus.h"
 #include "db/Valeurs.h"
-
-class SuiteEcriture;
 
 // Where a connection goes: an empty server means the embedded SQLite file "<base>.db" in `dossier`;
 // otherwise PostgreSQL on "host", "host:port" or an absolute socket folder (optionally ":port").
@@ -35,20 +33,42 @@ struct ParametresConnexion {
 
 enum class Moteur { SQLite, PostgreSQL };
 
+// What a statement does, as its caller declares it: only a read may be sent again on a new connection
+// after the server was lost under it. Nothing is ever judged from a statement's text.
+enum class Envoi { Ecriture, Lecture };
+
+// How long a write transaction waits for rows or a table another connection holds. A business write (a
+// hand-out, a stock entry, the save of a card) waits about 10 s, then fails with VerrouOccupe: another
+// workstation is writing the same records. A report filling its shared work tables, or a step of the
+// schema at start, waits as long as it must (SQLite's 30 s busy wait, PostgreSQL without a bound), behind
+// the wait cursor.
+enum class AttenteVerrou { Bornee, Longue };
+
 class LectureEnFlux;
 
 // One database connection: a uniquely named QSqlDatabase, opened at construction or by ouvrir(), closed
-// and removed when the object dies. Failures to open are ErreurExecution BaseInaccessible; failures of
-// statements are ErreurExecution ErreurBase with the driver's text.
+// and removed when the object dies. Failures to open are ErreurExecution BaseInaccessible (a server that
+// does not answer said as a lost one, below); failures of statements are ErreurExecution ErreurBase with the
+// driver's text.
 //
 // A PostgreSQL server can go away under an open connection (a restart, a lost network). Outside a
 // transaction of its own, the connection then opens itself again with the same parameters before the
-// next statement (its kept statements prepared again on the new one), and a statement that writes
-// nothing (a read, the opening of a transaction) and met the loss runs once more there. A write is never
-// sent twice: one cut inside its transaction fails with "nothing was written"; a COMMIT, or a write
-// outside a transaction, sent with no answer fails with IssueInconnue. When the server cannot be reached
-// again, the failure says so (BaseInaccessible) and the next statement tries again. Never the lost
-// session's stale driver text.
+// next statement (its kept statements prepared again on the new one), and a statement its caller declared
+// a read (lire, lireValeur, a LectureEnFlux, an InstructionPreparee made for Envoi::Lecture), or the
+// layer's own BEGIN, that met the loss runs once more there. Anything else is a write and is never sent
+// twice: a write outside a transaction, or a COMMIT, sent with no answer fails with IssueInconnue; a loss
+// inside a transaction breaks it: that statement, every later one and valider() fail with "nothing was
+// written" until annuler(), as the server itself refuses the statements of an aborted transaction. When
+// the server cannot be reached again, the failure says so (BaseInaccessible) and the next statement tries
+// again.
+//
+// The failures of the layer itself (a lost or silent server, a lock refused, an unknown outcome, a broken
+// transaction) carry a sentence for the user alone; the driver's text, the socket and the statement go to
+// the error log "MAINTEN.MDB".
+//
+// On PostgreSQL the session asks the server to watch the workstation too (its own keepalives and TCP user
+// timeout, and an end to a transaction left idle): a workstation that vanishes mid-transaction has its
+// session ended and its locks freed within about 30 s, so that it never stops the others.
 class Connexion {
 public:
     Connexion();
@@ -87,14 +107,16 @@ public:
 
     // Statements. Every value is bound; the query is returned positioned before its first row. On
     // PostgreSQL its rows are fetched whole before it returns, so that the caller may run other statements
-    // while it reads them; LectureEnFlux reads them as they come.
+    // while it reads them; LectureEnFlux reads them as they come. executer() runs anything and counts it a
+    // write; lire() is for a statement that writes nothing, which a lost server may have sent again.
     QSqlQuery executer(const QString& sql, const QVariantList& valeurs = {});
-    // Hears the text of every statement executer() runs, on every connection, before it runs (none by
-    // default; an empty function stops it): how tests and benchmarks count what a window reads. Set it
+    QSqlQuery lire(const QString& sql, const QVariantList& valeurs = {});
+    // Hears the text of every statement executer() or lire() runs, on every connection, before it runs (none
+    // by default; an empty function stops it): how tests and benchmarks count what a window reads. Set it
     // while no other thread runs statements.
     static void setSuiviRequetes(std::function<void(const QString& sql)> suivi);
-    // The number of statements executer() has run in this program, on every connection: how tests and
-    // benchmarks count the statements a step runs (whether anything was written is etatDesDonnees).
+    // The number of statements executer() and lire() have run in this program, on every connection: how tests
+    // and benchmarks count the statements a step runs (whether anything was written is etatDesDonnees).
     static quint64 nombreRequetes();
     // Refuses a text that holds U+0000 before any driver sees it: PostgreSQL cannot store it, and its
     // driver's error would quote the value into messages and the log. The message names the statement
@@ -107,48 +129,23 @@ public:
     // A table's columns as a read of it gives them, without a row ("SELECT * FROM <table> WHERE 1 = 0"; the
     // name is ours, never typed text).
     QSqlRecord colonnes(const QString& table);
-    // The first column of the first row, or a Null QVariant when there is no row.
+    // The first column of the first row, or a Null QVariant when there is no row: of any statement
+    // (INSERT ... RETURNING among them), or of a declared read.
     QVariant valeurUnique(const QString& sql, const QVariantList& valeurs = {});
+    QVariant lireValeur(const QString& sql, const QVariantList& valeurs = {});
     // "?" on SQLite, "CAST(? AS timestamp)" on PostgreSQL: a bound date where the context gives no type.
     QString parametreDate() const;
 
-    // Write transactions: SQLite "BEGIN IMMEDIATE" (two writers never deadlock), PostgreSQL BEGIN.
-    void debutEcriture();
+    // Write transactions: SQLite "BEGIN IMMEDIATE" (two writers never deadlock), PostgreSQL BEGIN; their
+    // wait for what another connection holds is bounded unless said long. valider() of a transaction the
+    // server was lost under fails with "nothing was written", as every statement does until annuler().
+    void debutEcriture(AttenteVerrou attente = AttenteVerrou::Bornee);
     void valider();
     void annuler();
     bool enTransaction() const { return m_enTransaction; }
     // Holds a shared table for the rest of the transaction (PostgreSQL EXCLUSIVE lock; on SQLite the
     // write transaction already holds the whole file).
     void verrouillerTable(const QString& table);
-
-    // Bytes the transaction's rows are owed (a sheet's pictures, which its own read does not need): written
-    // once the transaction is committed, in a transaction of their own on another thread and connection
-    // (SuiteEcriture), while the caller goes on (painting the sheet); dropped if it rolls back. A statement
-    // of the transaction that may read or write them (OctetsDus::concerne) has them written first, and
-    // outside a transaction they are written at once (a failure is then thrown). Every later use of the
-    // connection waits for them; a failure after the commit is logged under their procedure.
-    void devoir(OctetsDus dus);
-    // The columns of a table that the coming read of a report takes, said by the report's reader while its
-    // builder fills that table: a writer may leave owed (devoir) the bytes of a column the read leaves
-    // out. Nothing said, or no column named: every column is read.
-    class LectureAnnoncee {
-    public:
-        LectureAnnoncee(Connexion& connexion, const QString& table, const QStringList& colonnes);
-        ~LectureAnnoncee();
-        LectureAnnoncee(const LectureAnnoncee&) = delete;
-        LectureAnnoncee& operator=(const LectureAnnoncee&) = delete;
-
-    private:
-        Connexion& m_connexion;
-    };
-    // Whether the read said leaves the bytes of `colonne` of `table` out (it takes every column that holds
-    // no bytes).
-    bool nonLue(const QString& table, const QString& colonne) const;
-    // Waits for the work left running on the connection's handle, and logs its failures.
-    void attendreSuite() const;
-    // `travail` after the work a commit left running (the bytes owed), on its thread: false, and nothing
-    // done, when none runs.
-    bool ensuite(std::function<void()> travail);
 
     // What a read on this connection would see, in a few bytes: two equal answers mean nothing was
     // written in between, by this connection or any other (SQLite: the commits of other connections to
@@ -169,13 +166,11 @@ private:
     friend class LectureEnFlux;
     friend class InsertionParLots;
     friend class EcritureTableTravail;
-    // The driver's connection, without waiting for the work a commit left running.
-    QSqlDatabase dbSansAttendre() const;
     // A statement's failure: the engine's text and the statement, never the values, which can be
     // passwords or personal data (the text reaches message boxes and the error log).
     static ErreurExecution echecInstruction(const QString& texte, const QString& sql, qsizetype valeurs);
     struct Gardee;
-    QSqlQuery lancer(const QString& sql, const QVariantList& valeurs, bool enFlux);
+    QSqlQuery lancer(const QString& sql, const QVariantList& valeurs, bool enFlux, Envoi envoi);
     // Before anything else goes to the server: the streamed read still open on the connection, if any,
     // takes in the rows the server has yet to send (PostgreSQL cannot run a statement meanwhile; SQLite
     // only loses it when the connection closes: `fermeture`).
@@ -191,23 +186,22 @@ private:
     void oublierAnciennes();
 
     QString ouvrirSQLite(const ParametresConnexion& p);
-    QString ouvrirPostgreSQL(const ParametresConnexion& p, int delaiConnexion = 10);
+    // `muet`, when given: set when nothing answers at the server's address (down, or out of reach).
+    QString ouvrirPostgreSQL(const ParametresConnexion& p, int delaiConnexion, bool* muet);
     void echec(const QString& texte);
     // Whether the server connection is gone (PostgreSQL only; `lire`: first take in what the server sent
     // to the idle connection, its farewell when it went away).
     bool perdue(bool lire = false) const;
-    // Before a statement: the work left running on the handle is waited for, the bytes owed that `sql`
-    // may touch are written, and a connection found lost outside a transaction is opened again.
-    void avantEnvoi(const QString& sql = QString());
-    // The bytes owed, written now inside the transaction.
-    void payerDus();
-    // Bytes owed written now on this connection (`seuls`: in a transaction of their own); unreadable files
-    // logged, a failure to write thrown.
-    void ecrireDus(const OctetsDus& dus, bool seuls);
+    // Before a statement: a broken transaction refuses it, a streamed read takes in its rows, and a
+    // connection found lost outside a transaction is opened again.
+    void avantEnvoi();
     // After a failed statement: false when the connection is sound (the server refused the statement); true
-    // when it was lost and has been opened again, so that `sql` may run once more (`envoyee`: whether the
-    // server may have received it). Otherwise throws the failure that names what happened.
-    bool repriseApresPerte(const QString& sql, bool envoyee, int essai);
+    // when it was lost and has been opened again, so that a read, or a statement the server cannot have
+    // received (`envoyee` false), may run once more. Otherwise throws the failure that names what happened.
+    bool repriseApresPerte(const QString& sql, Envoi envoi, bool envoyee, int essai);
+    // The failure of a statement the engine refused: a lock another connection held past the bound is
+    // said as such (VerrouOccupe), anything else with the engine's text.
+    ErreurExecution refus(const QSqlError& erreur, const QString& sql, qsizetype valeurs) const;
     // "Connexion fermée" unless the connection is open, or was lost and could be opened again.
     void exigerOuverte(const QString& sql);
 
@@ -215,6 +209,9 @@ private:
     Moteur m_moteur = Moteur::SQLite;
     ParametresConnexion m_parametres;
     bool m_enTransaction = false;
+    // The server was lost inside the open transaction: nothing of it was written, nothing more runs
+    // until annuler().
+    bool m_rompue = false;
     // Which opening of the program this is: a state read before a close never matches one after it. A
     // reconnection is a new opening.
     quint64 m_ouverture = 0;
@@ -229,12 +226,6 @@ private:
     quint64 m_usage = 0;
     // The streamed reads whose rows are still to come (on PostgreSQL one at most).
     std::vector<LectureEnFlux*> m_flux;
-    // The bytes the open transaction owes, and the work running on the handle after a commit.
-    std::vector<OctetsDus> m_dus;
-    // The read said (LectureAnnoncee): its table and columns.
-    QString m_tableAnnoncee;
-    QStringList m_colonnesAnnoncees;
-    std::shared_ptr<SuiteEcriture> m_suite;
 };
 
 // A statement kept prepared on its connection: the first use of a text prepares it, later uses (this
@@ -248,7 +239,7 @@ private:
 // connection drops them all (a borrower then gets "Connexion fermée").
 class InstructionPreparee {
 public:
-    InstructionPreparee(Connexion& connexion, const QString& sql);
+    InstructionPreparee(Connexion& connexion, const QString& sql, Envoi envoi = Envoi::Ecriture);
     ~InstructionPreparee();
     InstructionPreparee(const InstructionPreparee&) = delete;
     InstructionPreparee& operator=(const InstructionPreparee&) = delete;
@@ -261,6 +252,7 @@ public:
 private:
     Connexion& m_connexion;
     std::shared_ptr<Connexion::Gardee> m_gardee;
+    Envoi m_envoi;
 };
 
 // The rows of one statement read as the server sends them: on PostgreSQL each row is converted while the
@@ -319,7 +311,7 @@ private:
 // A write transaction that rolls back unless validated (scope exit, exception).
 class TransactionEcriture {
 public:
-    explicit TransactionEcriture(Connexion& connexion);
+    explicit TransactionEcriture(Connexion& connexion, AttenteVerrou attente = AttenteVerrou::Bornee);
     ~TransactionEcriture();
     void valider();
 

@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlQuery>
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -95,9 +94,14 @@ bool copiable(Oid type) {
     }
 }
 
+// `octets` bytes of `valeur`, most significant first, appended at once.
 void grand(QByteArray& flux, quint64 valeur, int octets) {
-    for (int i = octets - 1; i >= 0; --i)
-        flux += char((valeur >> (8 * i)) & 0xff);
+    char b[8];
+    for (int i = octets - 1; i >= 0; --i) {
+        b[i] = char(valeur & 0xff);
+        valeur >>= 8;
+    }
+    flux.append(b, octets);
 }
 
 // A double precision field: its eight bytes, most significant first.
@@ -411,7 +415,7 @@ void InsertionParLots::echecPostgreSQL(const QString& erreur, qsizetype lignes, 
     // Named by the lot's statement, never a value; a lost server is the layer's to tell: the transaction
     // went with the session.
     const QString texteSql = texte(lignes, true);
-    m_connexion.repriseApresPerte(texteSql, true, 0);
+    m_connexion.repriseApresPerte(texteSql, Envoi::Ecriture, true, 0);
     throw Connexion::echecInstruction(erreur, texteSql, n);
 }
 
@@ -555,9 +559,7 @@ EcritureTableTravail::EcritureTableTravail(Connexion& connexion) : m_connexion(c
 EcritureTableTravail::~EcritureTableTravail() {
     if (m_pointDeControle <= 0 && m_synchrone <= 1 && m_effacementSur != 1)
         return;
-    // The connection's own handle, which the work a commit left running never touches: no wait for it.
-    const QSqlDatabase db = m_connexion.dbSansAttendre();
-    sqlite3* poignee = db.isOpen() ? PoigneesNatives::sqlite(db) : nullptr;
+    sqlite3* poignee = m_connexion.estOuverte() ? PoigneesNatives::sqlite(m_connexion.db()) : nullptr;
     if (!poignee)
         return;
     if (m_effacementSur == 1)
@@ -569,23 +571,8 @@ EcritureTableTravail::~EcritureTableTravail() {
     if (m_pointDeControle <= 0)
         return;
     sqlite3_wal_autocheckpoint(poignee, m_pointDeControle);
-    const char* fichier = sqlite3_db_filename(poignee, "main");
-    if (!fichier || !*fichier)
-        return;
-    // A passive checkpoint blocks neither the readers nor the writer; one that cannot finish now is done by
-    // the next commit past the threshold, as always. It follows the bytes the commit left owed, which fill
-    // the log too. The pool is waited for when the program ends.
-    const auto copier = [chemin = QByteArray(fichier)] {
-        QThreadPool::globalInstance()->start([chemin] {
-            sqlite3* autre = nullptr;
-            if (sqlite3_open_v2(chemin.constData(), &autre, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-                // The first read finds the log; the checkpoint then copies what it holds.
-                sqlite3_exec(autre, "PRAGMA schema_version", nullptr, nullptr, nullptr);
-                sqlite3_wal_checkpoint_v2(autre, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            }
-            sqlite3_close(autre);
-        });
-    };
-    if (!m_connexion.ensuite(copier))
-        copier();
+    // The log is copied into the file now, once the transaction is over: a passive checkpoint blocks
+    // neither the readers nor another writer; what it cannot copy now the next commit past the threshold
+    // does, as always.
+    sqlite3_wal_checkpoint_v2(poignee, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }

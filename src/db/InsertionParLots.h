@@ -61,9 +61,7 @@ void viderTableTravail(Connexion& connexion, const QString& table);
 // transaction, never the database's soundness, and the next use rebuilds the tables anyway) nor copies the
 // log into the database file there and then (the automatic checkpoint held off), nor zeroes the pages
 // the last use's rows free (secure_delete FAST). When it goes, the connection's settings come back and the
-// log is copied in, and synced, by a connection of its own on another thread while this one goes on
-// (painting the sheet), once the bytes the commit left owed (Connexion::devoir) are written. Nothing
-// changes on PostgreSQL.
+// log is copied in by a passive checkpoint on the connection itself. Nothing changes on PostgreSQL.
 class EcritureTableTravail {
 public:
     explicit EcritureTableTravail(Connexion& connexion);

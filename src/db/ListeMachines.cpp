@@ -13,7 +13,7 @@ namespace {
 
 // Appends the numbers as they are read, so that a read failing midway leaves those read before it.
 void lireNumeros(Connexion& c, QStringList& numeros) {
-    QSqlQuery q = c.executer(QStringLiteral("SELECT NoMachine FROM Machines ORDER BY NoMachine"));
+    QSqlQuery q = c.lire(QStringLiteral("SELECT NoMachine FROM Machines ORDER BY NoMachine"));
     while (q.next()) {
         // A row without a number names no machine: an empty item would make the list unreadable.
         const QVariant numero = q.value(0);

@@ -11,11 +11,13 @@
 // the program goes through Connexion.
 namespace PoigneesNatives {
 
-// Every SQLite connection of the program: its wait for a file another writer holds (ms), and a desktop's
+// Every SQLite connection of the program: its wait for a file another writer holds (ms: a business write's
+// bound, and a long transaction's, AttenteVerrou), and a desktop's
 // share of memory: 64 MB of page cache (SQLite's default is 2 MB, less than the withdrawals of a year) and
 // the file read through a 256 MB map rather than copied page by page. Both are per connection and grow only
 // as pages are read.
-constexpr int AttenteVerrouSQLite = 30000;
+constexpr int AttenteVerrouSQLite = 10000;
+constexpr int AttenteLongueSQLite = 30000;
 constexpr const char* ReglagesSQLite = "PRAGMA cache_size=-65536; PRAGMA mmap_size=268435456";
 
 // The connection's sqlite3 handle; null on another engine or before it opens.

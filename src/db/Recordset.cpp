@@ -156,7 +156,7 @@ void Recordset::Open(Connexion& connexion, const QString& source, const QVariant
                           "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
                           "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass(?) AND "
                           "i.indisprimary");
-            QSqlQuery q = connexion.executer(sql, {m_table});
+            QSqlQuery q = connexion.lire(sql, {m_table});
             while (q.next())
                 m_cle << q.value(0).toString();
         }

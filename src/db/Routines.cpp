@@ -236,7 +236,7 @@ void remplirPeriode(Connexion& c, const QString& routine, const QString& table, 
     if (!debut.isValid() || !fin.isValid())
         throw ErreurExecution(ErreurExecution::ErreurBase,
                               QStringLiteral("%1 : période invalide").arg(routine), routine);
-    TransactionEcriture t(c);
+    TransactionEcriture t(c, AttenteVerrou::Longue);
     c.verrouillerTable(table);
     c.executer(QStringLiteral("DELETE FROM ") + table);
     if (!sql.isEmpty())

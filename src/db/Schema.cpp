@@ -231,7 +231,7 @@ QStringList colonnesTable(const QString& table) {
 }
 
 void creerBasePrincipale(Connexion& c) {
-    TransactionEcriture t(c);
+    TransactionEcriture t(c, AttenteVerrou::Longue);
     executerTout(c, instructionsBasePrincipale(c.estSQLite()));
     c.executer(QStringLiteral("INSERT INTO SchemaDorvane (Version) VALUES (?)"), {1});
     // The company row: empty texts, no password nor address, the newest layout number.
@@ -250,7 +250,7 @@ void creerBasePrincipale(Connexion& c) {
 }
 
 void creerBaseDroits(Connexion& c) {
-    TransactionEcriture t(c);
+    TransactionEcriture t(c, AttenteVerrou::Longue);
     if (!c.estSQLite())
         c.executer(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
     c.executer(ddl(
@@ -286,7 +286,7 @@ void retirerEtape(int version) {
 int versionBase(Connexion& c) {
     try {
         return static_cast<int>(
-            c.valeurUnique(QStringLiteral("SELECT MAX(Version) FROM SchemaDorvane")).toLongLong());
+            c.lireValeur(QStringLiteral("SELECT MAX(Version) FROM SchemaDorvane")).toLongLong());
     } catch (const ErreurExecution&) {
         return 0;
     }
@@ -297,7 +297,7 @@ int mettreAJour(Connexion& c) {
     {
         // A database brought from elsewhere (a converted server database) has the tables of the first
         // layout but not our number: it starts at version 1.
-        TransactionEcriture t(c);
+        TransactionEcriture t(c, AttenteVerrou::Longue);
         // Two workstations may find the table missing at once: on PostgreSQL nothing holds a table that
         // does not exist yet, so a lock of our own does (SQLite's BEGIN IMMEDIATE holds the file).
         if (!c.estSQLite())
@@ -307,17 +307,17 @@ int mettreAJour(Connexion& c) {
                 ? QStringLiteral(
                       "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'SchemaDorvane'")
                 : QStringLiteral("SELECT COUNT(*) FROM pg_class WHERE oid = to_regclass('schemadorvane')");
-        if (c.valeurUnique(existe).toLongLong() == 0) {
+        if (c.lireValeur(existe).toLongLong() == 0) {
             c.executer(ddl(QStringLiteral("SchemaDorvane (Version INT)"), c.estSQLite()));
             c.executer(QStringLiteral("INSERT INTO SchemaDorvane (Version) VALUES (?)"), {1});
         }
         t.valider();
     }
     for (;;) {
-        TransactionEcriture t(c);
+        TransactionEcriture t(c, AttenteVerrou::Longue);
         c.verrouillerTable(QStringLiteral("SchemaDorvane"));
         const int actuelle = static_cast<int>(
-            c.valeurUnique(QStringLiteral("SELECT MAX(Version) FROM SchemaDorvane")).toLongLong());
+            c.lireValeur(QStringLiteral("SELECT MAX(Version) FROM SchemaDorvane")).toLongLong());
         std::optional<Etape> suivante;
         {
             const std::lock_guard verrou(verrouEtapes());
@@ -382,8 +382,7 @@ bool creerBaseServeur(const ParametresConnexion& serveur, const QString& base, b
             ParametresConnexion admin = serveur;
             admin.base = QStringLiteral("postgres");
             Connexion c(admin);
-            if (c.valeurUnique(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {base})
-                    .isValid())
+            if (c.lireValeur(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {base}).isValid())
                 return true;
             c.executer(QStringLiteral("CREATE DATABASE %1").arg(identifiantQuote(base)));
             creee = true;

@@ -11,7 +11,7 @@ QString fichierImage(const QString& cheminImage, const QString& nom) {
 }
 
 QVariant ligneImage(Connexion& c, const QString& nom) {
-    return c.valeurUnique(
+    return c.lireValeur(
         QStringLiteral(
             "SELECT RefImage FROM ImageProduit WHERE RefImage LIKE ? ESCAPE '\\' ORDER BY RefImage"),
         {Valeurs::echapperLike(nom)});
@@ -21,7 +21,7 @@ std::optional<QByteArray> lireImage(Connexion& c, const QString& nom) {
     const QVariant ligne = ligneImage(c, nom);
     if (ligne.isNull())
         return std::nullopt;
-    return c.valeurUnique(QStringLiteral("SELECT Picture FROM ImageProduit WHERE RefImage = ?"), {ligne})
+    return c.lireValeur(QStringLiteral("SELECT Picture FROM ImageProduit WHERE RefImage = ?"), {ligne})
         .toByteArray();
 }
 

@@ -162,7 +162,7 @@ QList<qint32> RemplissageMachineGlobal(Connexion& c, const QList<Machine>& machi
             // The articles planned in each machine, by reference, with their planned positions.
             QHash<qint32, QList<std::pair<qint64, qint64>>> plans;
             {
-                QSqlQuery q = c.executer(
+                QSqlQuery q = c.lire(
                     QStringLiteral(
                         "SELECT NoMachine, ReferenceArticle, COUNT(ReferenceArticle) FROM ConfigMachines "
                         "WHERE ReferenceArticle IS NOT NULL AND NoMachine IN (") +
@@ -177,7 +177,7 @@ QList<qint32> RemplissageMachineGlobal(Connexion& c, const QList<Machine>& machi
             // The slots of each machine loaded with each article.
             QHash<Cle, qint64> charges;
             {
-                QSqlQuery q = c.executer(
+                QSqlQuery q = c.lire(
                     QStringLiteral("SELECT NoMachine, Reference, COUNT(Reference) FROM EmplacementsMachine1 "
                                    "WHERE Reference IS NOT NULL AND NoMachine IN (") +
                         liste.marques + QStringLiteral(") GROUP BY NoMachine, Reference"),
@@ -215,12 +215,12 @@ QList<qint32> RemplissageMachineParEtage(Connexion& c, const QList<Machine>& mac
             // The loaded slots of each layout row.
             QHash<Cle, qint64> charges;
             {
-                QSqlQuery q = c.executer(QStringLiteral("SELECT NoMachine, Etage, Colonne, NoEmpl, "
-                                                        "COUNT(Reference) FROM EmplacementsMachine1 "
-                                                        "WHERE NoMachine IN (") +
-                                             liste.marques +
-                                             QStringLiteral(") GROUP BY NoMachine, Etage, Colonne, NoEmpl"),
-                                         liste.numeros);
+                QSqlQuery q =
+                    c.lire(QStringLiteral("SELECT NoMachine, Etage, Colonne, NoEmpl, "
+                                          "COUNT(Reference) FROM EmplacementsMachine1 "
+                                          "WHERE NoMachine IN (") +
+                               liste.marques + QStringLiteral(") GROUP BY NoMachine, Etage, Colonne, NoEmpl"),
+                           liste.numeros);
                 while (q.next()) {
                     const Machine& m = *parNumero.value(static_cast<qint32>(Valeurs::lireEntier(q.value(0))));
                     const std::optional<qint64> ligne = ModeleMachine::LigneDeLayout(
@@ -237,7 +237,7 @@ QList<qint32> RemplissageMachineParEtage(Connexion& c, const QList<Machine>& mac
             };
             QHash<qint32, QList<Position>> positions;
             {
-                QSqlQuery q = c.executer(
+                QSqlQuery q = c.lire(
                     QStringLiteral("SELECT C.NoMachine, C.Etage, C.ReferenceArticle, A.CodeArticle FROM "
                                    "ConfigMachines C LEFT JOIN ArticleEnStock A ON A.Reference = "
                                    "C.ReferenceArticle WHERE C.NoMachine IN (") +
@@ -283,9 +283,9 @@ bool VerifierMachineVide(Connexion& c, const Machine& m, Disposition vue,
     const QString routine = QStringLiteral("VerifierMachineVide");
     try {
         QSqlQuery q =
-            c.executer(QStringLiteral("SELECT Etage, Colonne, COUNT(Reference) FROM "
-                                      "EmplacementsMachine1 WHERE NoMachine = ? GROUP BY Etage, Colonne"),
-                       {m.noMachine});
+            c.lire(QStringLiteral("SELECT Etage, Colonne, COUNT(Reference) FROM "
+                                  "EmplacementsMachine1 WHERE NoMachine = ? GROUP BY Etage, Colonne"),
+                   {m.noMachine});
         std::array<std::optional<bool>, 38> vus{};
         bool emplacement = false;
         while (q.next()) {

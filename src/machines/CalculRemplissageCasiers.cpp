@@ -63,12 +63,12 @@ void RemplisageMachine(Connexion& c, qint32 machine, bool quantiteMultiple) {
     sousLeNom("RemplisageMachine", [&] {
         const QHash<qint64, qint32> stock = StockMachineParArticle(c, machine, quantiteMultiple);
         // A locker is one ConfigMachines row: the count of the article's rows is its lockers.
-        QSqlQuery q = c.executer(
-            QStringLiteral(
-                "SELECT ReferenceArticle, COUNT(ReferenceArticle) FROM ConfigMachines WHERE NoMachine "
-                "= ? AND CodeArticle IS NOT NULL GROUP BY ReferenceArticle, CodeArticle ORDER BY "
-                "ReferenceArticle"),
-            {machine});
+        QSqlQuery q =
+            c.lire(QStringLiteral(
+                       "SELECT ReferenceArticle, COUNT(ReferenceArticle) FROM ConfigMachines WHERE NoMachine "
+                       "= ? AND CodeArticle IS NOT NULL GROUP BY ReferenceArticle, CodeArticle ORDER BY "
+                       "ReferenceArticle"),
+                   {machine});
         QList<std::pair<QVariant, qint64>> articles;
         while (q.next())
             articles.append({q.value(0), Valeurs::lireEntier(q.value(1))});
@@ -91,10 +91,9 @@ void RemplisageMachineFicheReappro(Connexion& c, qint32 machine, int type, bool 
             QVariant reference, code;
         };
         QList<Ligne> lignes;
-        QSqlQuery q =
-            c.executer(QStringLiteral("SELECT Etage, ReferenceArticle, CodeArticle FROM ConfigMachines "
-                                      "WHERE NoMachine = ? AND CodeArticle IS NOT NULL ORDER BY Etage"),
-                       {machine});
+        QSqlQuery q = c.lire(QStringLiteral("SELECT Etage, ReferenceArticle, CodeArticle FROM ConfigMachines "
+                                            "WHERE NoMachine = ? AND CodeArticle IS NOT NULL ORDER BY Etage"),
+                             {machine});
         while (q.next())
             lignes.append({LigneCasier(referenceOuZero(q.value(0)), G), q.value(1), q.value(2)});
         std::stable_sort(lignes.begin(), lignes.end(), [](const Ligne& a, const Ligne& b) {
@@ -122,13 +121,13 @@ void RemplisageMachineFicheReapproQteMultiple(Connexion& c, qint32 machine, int 
             QVariant designation, refFournisseur;
         };
         QList<Ligne> lignes;
-        QSqlQuery q = c.executer(
-            QStringLiteral(
-                "SELECT ConfigMachines.Etage, ArticleEnStock.Reference, ConfigMachines.Designation, "
-                "ArticleEnStock.RefFournisseur FROM ConfigMachines INNER JOIN ArticleEnStock ON "
-                "ConfigMachines.ReferenceArticle = ArticleEnStock.Reference WHERE "
-                "ConfigMachines.NoMachine = ? ORDER BY ConfigMachines.Etage"),
-            {machine});
+        QSqlQuery q =
+            c.lire(QStringLiteral(
+                       "SELECT ConfigMachines.Etage, ArticleEnStock.Reference, ConfigMachines.Designation, "
+                       "ArticleEnStock.RefFournisseur FROM ConfigMachines INNER JOIN ArticleEnStock ON "
+                       "ConfigMachines.ReferenceArticle = ArticleEnStock.Reference WHERE "
+                       "ConfigMachines.NoMachine = ? ORDER BY ConfigMachines.Etage"),
+                   {machine});
         while (q.next())
             lignes.append({LigneCasier(referenceOuZero(q.value(0)), G), Valeurs::lireEntier(q.value(1)),
                            q.value(2), q.value(3)});

@@ -96,11 +96,11 @@ DispositionMachine DispositionMachine::Lire(Connexion& c, const Machine& machine
             champs << QStringLiteral("Colonne");
         const QString liste = champs.join(QStringLiteral(", "));
         QSqlQuery q =
-            c.executer(QStringLiteral("SELECT ") + liste +
-                           QStringLiteral(", COUNT(*), COUNT(Reference) FROM EmplacementsMachine1 WHERE "
-                                          "NoMachine = ? GROUP BY ") +
-                           liste,
-                       {machine.noMachine});
+            c.lire(QStringLiteral("SELECT ") + liste +
+                       QStringLiteral(", COUNT(*), COUNT(Reference) FROM EmplacementsMachine1 WHERE "
+                                      "NoMachine = ? GROUP BY ") +
+                       liste,
+                   {machine.noMachine});
         const int n = static_cast<int>(champs.size());
         while (q.next()) {
             const QVariant etage = parEtages ? q.value(0) : QVariant();
@@ -129,12 +129,12 @@ DispositionMachine DispositionMachine::Lire(Connexion& c, const Machine& machine
     std::optional<Ligne> speciale;
     const QString legende = etages ? QStringLiteral("Etage ") : Global().msg(10);
 
-    QSqlQuery q = c.executer(
-        QStringLiteral(
-            "SELECT C.Etage, C.ReferenceArticle, C.CodeArticle, A.Designation FROM ConfigMachines C "
-            "LEFT JOIN ArticleEnStock A ON A.Reference = C.ReferenceArticle "
-            "WHERE C.NoMachine = ? ORDER BY C.Etage"),
-        {machine.noMachine});
+    QSqlQuery q =
+        c.lire(QStringLiteral(
+                   "SELECT C.Etage, C.ReferenceArticle, C.CodeArticle, A.Designation FROM ConfigMachines C "
+                   "LEFT JOIN ArticleEnStock A ON A.Reference = C.ReferenceArticle "
+                   "WHERE C.NoMachine = ? ORDER BY C.Etage"),
+               {machine.noMachine});
     while (q.next()) {
         if (q.value(0).isNull())
             continue;

@@ -59,9 +59,9 @@ BilanConfigMachine EnregistrerConfigMachine(Connexion& c, qint32 machine, int ty
         modeVue == 1 ? ModeleMachine::Disposition::Etages : ModeleMachine::Disposition::Colonnes;
     QMap<qint64, QList<qint64>> aVider;
     {
-        QSqlQuery q = c.executer(QStringLiteral("SELECT NoEmpl, Etage, Colonne, Reference FROM "
-                                                "EmplacementsMachine1 WHERE NoMachine = ?"),
-                                 {machine});
+        QSqlQuery q = c.lire(QStringLiteral("SELECT NoEmpl, Etage, Colonne, Reference FROM "
+                                            "EmplacementsMachine1 WHERE NoMachine = ?"),
+                             {machine});
         while (q.next()) {
             if (q.value(0).isNull() || q.value(3).isNull())
                 continue;
@@ -130,9 +130,9 @@ BilanConfigMachine EnregistrerConfigCasiers(Connexion& c, qint32 machine, int G,
     QList<qint64> aVider;
     QMap<Cle, QList<qint64>> aEcrire;
     {
-        QSqlQuery q = c.executer(
-            QStringLiteral("SELECT Etage, ReferenceArticle FROM ConfigMachines WHERE NoMachine = ?"),
-            {machine});
+        QSqlQuery q =
+            c.lire(QStringLiteral("SELECT Etage, ReferenceArticle FROM ConfigMachines WHERE NoMachine = ?"),
+                   {machine});
         while (q.next()) {
             if (q.value(0).isNull())
                 continue;
@@ -170,9 +170,9 @@ BilanConfigMachine EnregistrerConfigCasiers(Connexion& c, qint32 machine, int G,
     // The loaded slots of drawn lockers that hold another article than their cell's, by that article.
     QMap<qint64, QList<qint64>> emplacements;
     {
-        QSqlQuery q = c.executer(QStringLiteral("SELECT NoEmpl, Reference FROM EmplacementsMachine1 WHERE "
-                                                "NoMachine = ? AND Reference IS NOT NULL"),
-                                 {machine});
+        QSqlQuery q = c.lire(QStringLiteral("SELECT NoEmpl, Reference FROM EmplacementsMachine1 WHERE "
+                                            "NoMachine = ? AND Reference IS NOT NULL"),
+                             {machine});
         while (q.next()) {
             const std::optional<qint64> n = ModeleMachine::LigneDeLayout(
                 ModeleMachine::Disposition::Casiers, 0, QVariant(), QVariant(), q.value(0));

@@ -70,13 +70,13 @@ void GrilleCasiers::Lire(Connexion& c, qint32 machine, int type, qint64 nbPorte)
     tables.vider();
     casiers.clear();
 
-    QSqlQuery q = c.executer(
-        QStringLiteral(
-            "SELECT ConfigMachines.NoMachine, ConfigMachines.Etage, ConfigMachines.ReferenceArticle, "
-            "ConfigMachines.CodeArticle, ArticleEnStock.Designation, ArticleEnStock.RefFournisseur "
-            "FROM ConfigMachines LEFT OUTER JOIN ArticleEnStock ON ArticleEnStock.Reference = "
-            "ConfigMachines.ReferenceArticle WHERE (ConfigMachines.NoMachine = ?)"),
-        {machine});
+    QSqlQuery q =
+        c.lire(QStringLiteral(
+                   "SELECT ConfigMachines.NoMachine, ConfigMachines.Etage, ConfigMachines.ReferenceArticle, "
+                   "ConfigMachines.CodeArticle, ArticleEnStock.Designation, ArticleEnStock.RefFournisseur "
+                   "FROM ConfigMachines LEFT OUTER JOIN ArticleEnStock ON ArticleEnStock.Reference = "
+                   "ConfigMachines.ReferenceArticle WHERE (ConfigMachines.NoMachine = ?)"),
+               {machine});
     casiers.reserve(std::max(0, q.size()));
     while (q.next()) {
         const QVariant etage = q.value(1);
@@ -135,7 +135,7 @@ qint32 LireStockMachine(Connexion& c, qint32 machine, double reference, bool qua
         if (reference != std::floor(reference) || !std::isfinite(reference))
             return 0;
         const QVariant ref = static_cast<qint64>(reference);
-        return unitesTenues(c.valeurUnique(
+        return unitesTenues(c.lireValeur(
             quantiteMultiple
                 ? QStringLiteral(
                       "SELECT SUM(Qte) FROM EmplacementsMachine1 WHERE NoMachine = ? AND Reference = ?")
@@ -152,12 +152,12 @@ qint32 LireStockMachine(Connexion& c, qint32 machine, double reference, bool qua
 
 QHash<qint64, qint32> StockMachineParArticle(Connexion& c, qint32 machine, bool quantiteMultiple) {
     QHash<qint64, qint32> stock;
-    QSqlQuery q = c.executer(
-        quantiteMultiple ? QStringLiteral("SELECT Reference, SUM(Qte) FROM EmplacementsMachine1 WHERE "
-                                          "NoMachine = ? AND Reference IS NOT NULL GROUP BY Reference")
-                         : QStringLiteral("SELECT Reference, COUNT(*) FROM EmplacementsMachine1 WHERE "
-                                          "NoMachine = ? AND Reference IS NOT NULL GROUP BY Reference"),
-        {machine});
+    QSqlQuery q = c.lire(quantiteMultiple
+                             ? QStringLiteral("SELECT Reference, SUM(Qte) FROM EmplacementsMachine1 WHERE "
+                                              "NoMachine = ? AND Reference IS NOT NULL GROUP BY Reference")
+                             : QStringLiteral("SELECT Reference, COUNT(*) FROM EmplacementsMachine1 WHERE "
+                                              "NoMachine = ? AND Reference IS NOT NULL GROUP BY Reference"),
+                         {machine});
     while (q.next())
         stock.insert(Valeurs::lireEntier(q.value(0)), unitesTenues(q.value(1)));
     return stock;
@@ -165,7 +165,7 @@ QHash<qint64, qint32> StockMachineParArticle(Connexion& c, qint32 machine, bool 
 
 bool VerifierMachineVide(Connexion& c, qint32 machine, GrilleCasiers::Table<bool>& occupation) {
     try {
-        QSqlQuery q = c.executer(
+        QSqlQuery q = c.lire(
             QStringLiteral("SELECT Colonne, Etage, Reference FROM EmplacementsMachine1 WHERE NoMachine = ?"),
             {machine});
         bool une = false;

@@ -113,7 +113,7 @@ void CreerEmplacementsMachine(Connexion& c, int type, qint32 machine) {
                               QStringLiteral("Le modèle %1 n'a pas de numérotation d'emplacements").arg(type),
                               QStringLiteral("CreerEmplacementsMachine"));
     TransactionEcriture t(c);
-    const qint64 existants = Valeurs::lireEntier(c.valeurUnique(
+    const qint64 existants = Valeurs::lireEntier(c.lireValeur(
         QStringLiteral("SELECT COUNT(*) FROM EmplacementsMachine1 WHERE NoMachine = ?"), {machine}));
     if (existants > 0)
         throw ErreurExecution(AppelIncorrect,

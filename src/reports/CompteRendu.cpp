@@ -56,7 +56,7 @@ QString ConstruireFormuleSelection(const QString& champ, const QDate& debut, con
 }
 
 void lireProfils(Connexion& connexion, const std::function<void(const QString&)>& ajouter) {
-    QSqlQuery q = connexion.executer(QStringLiteral("SELECT Profile FROM ProfileQuota ORDER BY NoQuota"));
+    QSqlQuery q = connexion.lire(QStringLiteral("SELECT Profile FROM ProfileQuota ORDER BY NoQuota"));
     while (q.next())
         ajouter(Valeurs::lireTexte(q.value(0)));
     // A read broken off midway ends the loop too: it is a failure, not the end of the table.

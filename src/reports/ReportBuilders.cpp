@@ -23,13 +23,14 @@
 #include <QImageReader>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 namespace ReportBuilders {
 
 namespace {
 
 bool contientUneLigne(Connexion& c, const QString& table) {
-    return Valeurs::lireEntier(c.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM ") + table)) > 0;
+    return Valeurs::lireEntier(c.lireValeur(QStringLiteral("SELECT COUNT(*) FROM ") + table)) > 0;
 }
 
 using Resume = void (*)(Connexion&, const QDateTime&, const QDateTime&, const std::function<void()>&);
@@ -168,13 +169,13 @@ QVariant octetsImage(const QString& chemin) {
     static const QVariant Aucune = QVariant(QMetaType::fromType<QByteArray>());
     if (chemin.isEmpty())
         return Aucune;
-    std::optional<ErreurExecution> erreur;
-    const QByteArray octets = lireOctetsFichier(chemin, ProcedureImage, &erreur);
-    if (erreur) {
-        MajBase::SignalerErreur(ProcedureImage, *erreur);
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) {
+        MajBase::SignalerErreur(ProcedureImage, ErreurExecution(ErreurExecution::PathFileAccess,
+                                                                f.errorString(), ProcedureImage));
         return Aucune;
     }
-    return octets;
+    return f.readAll();
 }
 
 // An article code as the sheets print it: `longueur` digits, zeros in front, a longer code kept whole.
@@ -188,9 +189,9 @@ QVariant texteCode(const QVariant& code, int longueur) {
 
 const QString ProcedureFiche = QStringLiteral("CreerEtatRemplissageMach");
 
-// ARemplissageMachine filled from the routine's rows, in the caller's transaction.
-void remplirFiche(Connexion& c, int machine, const QString& procedure) {
-    const QString dossier = dossierImagesRPT();
+// ARemplissageMachine filled from the routine's rows, in the caller's transaction; with the pictures'
+// bytes only when the sheet's read takes them (`images`), Picture staying Null otherwise.
+void remplirFiche(Connexion& c, int machine, const QString& procedure, bool images) {
     viderTableTravail(c, QStringLiteral("ARemplissageMachine"));
     Recordset lignes;
     Routines::ouvrir(procedure, c, {machine}, lignes);
@@ -217,57 +218,45 @@ void remplirFiche(Connexion& c, int machine, const QString& procedure) {
         else if (champs[i].compare(QLatin1String("Picture"), Qt::CaseInsensitive) == 0)
             picture = i;
     }
-    if (picture < 0) {
+    if (picture < 0 && images) {
         picture = int(colonnes.size());
         colonnes << colonneTable(QStringLiteral("Picture"));
     }
     InsertionParLots lots(c, QStringLiteral("ARemplissageMachine"), colonnes);
 
     const int longueur = Global().LongeurCodeArticle;
-    ImagesPreparees preparees(dossier);
+    const QString dossier = images && image >= 0 ? dossierImagesRPT() : QString();
+    std::optional<ImagesPreparees> preparees;
+    if (!dossier.isEmpty())
+        preparees.emplace(dossier);
     // Each picture prepared and read once for the whole sheet: an article stands on many rows (on every
     // machine of a global sheet), its bytes shared by all of them.
     QHash<QString, QVariant> octetsParImage;
     const QVariant aucune(QMetaType::fromType<QByteArray>());
-    // When the sheet's own read takes no picture, the rows go in without them: the pictures are owed by
-    // name, their files read and written beside the painting (or first by whatever reads them,
-    // Connexion::devoir).
-    OctetsDus images;
-    images.procedure = ProcedureFiche;
-    images.procedureFichiers = ProcedureImage;
-    images.table = QStringLiteral("ARemplissageMachine");
-    images.colonne = colonnes[picture];
-    if (image >= 0)
-        images.cle = colonnes[image];
-    const bool dues = image >= 0 && c.nonLue(images.table, images.colonne);
     QVariantList valeurs;
     for (int rang = 0; rang < lignes.RecordCount(); ++rang) {
         valeurs.clear();
         for (int i = 0; i < champs.size(); ++i)
             valeurs << (i == code ? texteCode(lignes.ValueAt(rang, i), longueur) : lignes.ValueAt(rang, i));
         QVariant octets = aucune;
-        if (image >= 0) {
+        if (preparees) {
             const QVariant reference = lignes.ValueAt(rang, image);
             if (!reference.isNull()) {
                 const QString nom = Valeurs::lireTexte(reference);
                 auto connue = octetsParImage.constFind(nom);
-                if (connue == octetsParImage.cend()) {
-                    const QString chemin = cheminImage(c, dossier, reference, preparees);
-                    if (dues && !chemin.isEmpty())
-                        images.fichiers.insert(nom, chemin);
-                    connue = octetsParImage.insert(nom, dues ? aucune : octetsImage(chemin));
-                }
+                if (connue == octetsParImage.cend())
+                    connue = octetsParImage.insert(
+                        nom, octetsImage(cheminImage(c, dossier, reference, *preparees)));
                 octets = *connue;
             }
         }
-        if (picture < champs.size())
-            valeurs[picture] = octets;
-        else
+        if (picture >= champs.size())
             valeurs << octets;
+        else if (picture >= 0)
+            valeurs[picture] = octets;
         lots.ajouter(valeurs);
     }
     lots.terminer();
-    c.devoir(std::move(images));
 }
 
 } // namespace
@@ -291,21 +280,25 @@ void CreerImageRPT(Connexion& c, const QString& dossier, const QString& referenc
 ReportData::Builder CreerEtatRemplissageMach(int machine, int nombre, QString procedure,
                                              std::function<bool(Connexion&)> travail) {
     Q_UNUSED(nombre);
-    ReportData::Builder fiche = ReportData::inTransaction(
-        {QStringLiteral("TRemplissageMachine"), QStringLiteral("ARemplissageMachine")},
-        [machine, procedure = std::move(procedure), travail = std::move(travail)](Connexion& c) {
-            if (travail && !travail(c))
+    return ReportData::logged(
+        ProcedureFiche,
+        [machine, procedure = std::move(procedure), travail = std::move(travail)](
+            Connexion& c, const std::function<void()>& lecture, const ReportData::ReadColumns& lues) {
+            // The sheet's tables are rebuilt at every sheet: committed without waiting for the disk.
+            const EcritureTableTravail tablesDeTravail(c);
+            TransactionEcriture t(c, AttenteVerrou::Longue);
+            c.verrouillerTable(QStringLiteral("TRemplissageMachine"));
+            c.verrouillerTable(QStringLiteral("ARemplissageMachine"));
+            if (travail && !travail(c)) {
+                t.valider();
                 return false;
-            remplirFiche(c, machine, procedure);
+            }
+            remplirFiche(c, machine, procedure,
+                         lues.takesBytes(QStringLiteral("ARemplissageMachine"), QStringLiteral("Picture")));
+            lecture();
+            t.valider();
             return true;
         });
-    // The sheet's pictures fill the log with megabytes of tables rebuilt at every sheet: committed without
-    // waiting for the disk, copied into the file beside the reading and the painting.
-    return ReportData::logged(ProcedureFiche,
-                              [fiche = std::move(fiche)](Connexion& c, const std::function<void()>& lecture) {
-                                  const EcritureTableTravail tablesDeTravail(c);
-                                  return fiche(c, lecture);
-                              });
 }
 
 std::optional<Bornes> bornes(const QString& debut, const QString& fin) {
@@ -321,7 +314,8 @@ ReportData::Builder etatCA(const Periode& periode, const QString& instruction, c
     const std::optional<Bornes> b =
         periode.depuisCompteRendu ? bornes(periode.debut, periode.fin) : std::nullopt;
     return ReportData::logged(QStringLiteral("CreerEtatCA"),
-                              [b, instruction, valeurs](Connexion& c, const std::function<void()>& lecture) {
+                              [b, instruction, valeurs](Connexion& c, const std::function<void()>& lecture,
+                                                        const ReportData::ReadColumns&) {
                                   if (!b)
                                       return false;
                                   bool lignes = false;
@@ -338,7 +332,7 @@ ReportData::Builder etatCA(const Periode& periode, const QString& instruction, c
 
 ReportData::Builder consoParCentreCout(const Periode& periode) {
     const std::optional<Bornes> b = bornes(periode.debut, periode.fin);
-    return [b](Connexion& c, const std::function<void()>& lecture) {
+    return [b](Connexion& c, const std::function<void()>& lecture, const ReportData::ReadColumns&) {
         if (!b)
             return false;
         bool lignes = false;

@@ -64,16 +64,17 @@ QString dossierImagesRPT();
 void CreerImageRPT(Connexion& connexion, const QString& dossier, const QString& reference);
 
 // The machine sheets' step (a ReportData::Builder): one transaction holding TRemplissageMachine, then
-// ARemplissageMachine: `travail` first when given (the sheet's computation; false: nothing to print),
-// ARemplissageMachine emptied, the routine `procedure` ("RemplissageMachine" or "PresentationArticle") for
-// `machine`, and one row of ARemplissageMachine per row of its result: each column into the column of
-// that name (a column the table lacks is a failure), CodeArticle as text of LongeurCodeArticle digits
-// (zeros in front; a longer code kept whole; Null kept), Picture the bytes of the prepared picture of
-// Image (CreerImageRPT in dossierImagesRPT()) when there is one, each picture prepared and read once a
-// sheet however many rows name it (a refusal logged once); then the viewer's read. On SQLite the sheet's
-// COMMIT leaves the log's copy into the file to a connection of its own (EcritureTableTravail). The sheet
-// opens even with no row. `nombre` (1, or the number of machines of a global sheet) changes nothing. A
-// failure rolls everything back, is logged under "CreerEtatRemplissageMach" and goes on to the viewer.
+// ARemplissageMachine (waiting for them as long as another sheet holds them): `travail` first when given
+// (the sheet's computation; false: nothing to print), ARemplissageMachine emptied, the routine `procedure`
+// ("RemplissageMachine" or "PresentationArticle") for `machine`, and one row of ARemplissageMachine per
+// row of its result: each column into the column of that name (a column the table lacks is a failure),
+// CodeArticle as text of LongeurCodeArticle digits (zeros in front; a longer code kept whole; Null kept);
+// then the viewer's read. Picture holds the bytes of the prepared picture of Image (CreerImageRPT in
+// dossierImagesRPT()) when there is one and the viewer's read takes Picture (ReportData::ReadColumns),
+// each picture prepared and read once a sheet however many rows name it (a refusal logged once); a sheet
+// whose definition prints no picture prepares none and leaves Picture Null. The sheet opens even with no
+// row. `nombre` (1, or the number of machines of a global sheet) changes nothing. A failure rolls
+// everything back, is logged under "CreerEtatRemplissageMach" and goes on to the viewer.
 ReportData::Builder CreerEtatRemplissageMach(int machine, int nombre, QString procedure,
                                              std::function<bool(Connexion&)> travail = {});
 

@@ -144,9 +144,19 @@ QString tableName(Table table) {
     return QString();
 }
 
+bool ReadColumns::takesBytes(const QString& name, const QString& column) const {
+    if (table.isEmpty() || columns.isEmpty() || !Valeurs::egalSansCasse(name, table))
+        return true;
+    for (const QString& c : columns)
+        if (Valeurs::egalSansCasse(c, column))
+            return true;
+    return false;
+}
+
 Builder inTransaction(const QStringList& workTables, std::function<bool(Connexion&)> fill) {
-    return [workTables, fill = std::move(fill)](Connexion& c, const std::function<void()>& read) {
-        TransactionEcriture t(c);
+    return [workTables, fill = std::move(fill)](Connexion& c, const std::function<void()>& read,
+                                                const ReadColumns&) {
+        TransactionEcriture t(c, AttenteVerrou::Longue);
         for (const QString& table : workTables)
             c.verrouillerTable(table);
         const bool something = fill(c);
@@ -158,14 +168,18 @@ Builder inTransaction(const QStringList& workTables, std::function<bool(Connexio
 }
 
 Builder logged(const QString& procedure, Builder builder) {
-    return [procedure, builder = std::move(builder)](Connexion& c, const std::function<void()>& read) {
+    return [procedure, builder = std::move(builder)](Connexion& c, const std::function<void()>& read,
+                                                     const ReadColumns& columns) {
         bool inRead = false;
         try {
-            return builder(c, [&] {
-                inRead = true;
-                read();
-                inRead = false;
-            });
+            return builder(
+                c,
+                [&] {
+                    inRead = true;
+                    read();
+                    inRead = false;
+                },
+                columns);
         } catch (const std::exception& e) {
             if (!inRead)
                 MajBase::SignalerErreur(procedure, e);
@@ -200,17 +214,21 @@ Snapshot read(Connexion& c, const Request& r) {
             s.outcome = Snapshot::Outcome::EmptyReturns;
     };
     if (!r.builder) {
-        TransactionEcriture t(c);
+        TransactionEcriture t(c, AttenteVerrou::Longue);
         reading();
         t.valider();
         return s;
     }
     // The builder learns what the read will take of the source's table (a sheet's pictures left out).
-    const QRegularExpressionMatch named =
-        r.columns.isEmpty() ? QRegularExpressionMatch() : namedTable(r.source);
-    const Connexion::LectureAnnoncee announced(c, named.hasMatch() ? named.captured(1) : QString(),
-                                               r.columns);
-    if (!r.builder(c, reading)) {
+    ReadColumns taken;
+    if (!r.columns.isEmpty()) {
+        const QRegularExpressionMatch named = namedTable(r.source);
+        if (named.hasMatch()) {
+            taken.table = named.captured(1);
+            taken.columns = r.columns;
+        }
+    }
+    if (!r.builder(c, reading, taken)) {
         Snapshot nothing;
         nothing.outcome = Snapshot::Outcome::NothingToPrint;
         nothing.rule = s.rule;

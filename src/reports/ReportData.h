@@ -50,16 +50,29 @@ QList<Table> tables(Rule rule);
 // caller names.
 QString tableName(Table table);
 
+// What the viewer's read takes of the table its record source names, handed to the builder that fills
+// that table: the columns the report's definition names (Request::columns). The read leaves out the
+// columns of bytes (a sheet's pictures) it does not name, so a builder need not write them.
+struct ReadColumns {
+    QString table;       // the source's table; "" when the source is no table's name (every column read)
+    QStringList columns; // empty: every column
+    // Whether the read takes the column of bytes `column` of `table`.
+    bool takesBytes(const QString& table, const QString& column) const;
+};
+
 // A builder fills the report's work table on the connection inside a transaction of its own that holds
 // that table, and calls `read` inside that same transaction once the table is filled: the header is then
 // written and every table read before anything is committed. It returns false, without calling `read`,
 // when there is nothing to print (its work is then committed or rolled back as it chooses). Failures are
 // ErreurExecution; the transaction then rolls back, the header included. Routines::EtatCA takes such a
-// `read` as its reading hook.
-using Builder = std::function<bool(Connexion& connexion, const std::function<void()>& read)>;
+// `read` as its reading hook. The call also tells what the read takes of the source's table (`columns`),
+// which a builder that writes bytes only a read may want (a sheet's pictures) asks.
+using Builder =
+    std::function<bool(Connexion& connexion, const std::function<void()>& read, const ReadColumns& columns)>;
 
 // A builder for work that has no transaction of its own: a write transaction that holds `workTables`, in
-// that order, `fill` (false: nothing to print, its work committed), then `read`.
+// that order, waiting for them as long as another report holds them, `fill` (false: nothing to print, its
+// work committed), then `read`.
 Builder inTransaction(const QStringList& workTables, std::function<bool(Connexion&)> fill);
 
 // The rule of every builder step: a failure of the builder's own work (its routine, its statements, its
@@ -97,8 +110,10 @@ struct Snapshot {
 // Runs the builder (or a write transaction of its own), writes the header (InfoEtat holds exactly one
 // row afterwards) and reads the tables of the request's rule, all in one transaction on `connexion`, which
 // holds InfoEtat and, where the rule binds it, CA (InfoEtat last, so that two reports never wait on each
-// other in a circle). A source or filter the database refuses, a builder that says it printed but never
-// read, and an empty company record (InfoSociete) are ErreurExecution; nothing is then written.
+// other in a circle), waiting for them as long as another report holds them. The builder is told what the
+// read takes of the source's table (ReadColumns). A source or filter the database refuses, a builder that
+// says it printed but never read, and an empty company record (InfoSociete) are ErreurExecution; nothing is
+// then written.
 Snapshot read(Connexion& connexion, const Request& request);
 
 // The report file to open: when `french` is false and "<fileName less its last four characters>EN.rpt"

@@ -55,7 +55,7 @@ ReportTable ReportTable::read(Connexion& connexion, const QString& source, const
     // or a whole SELECT.
     const bool whole = select.match(source).hasMatch();
     const QString sql = whole ? source : QStringLiteral("SELECT * FROM ") + source.trimmed();
-    QSqlQuery query = connexion.executer(sql, values);
+    QSqlQuery query = connexion.lire(sql, values);
     ReportTable table = fromQuery(query);
     table.m_ordered = orderBy.match(source).hasMatch();
     // The database orders text its own way: "table order by columns" is put in French order here.

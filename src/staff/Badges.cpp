@@ -22,7 +22,7 @@ bool EstBadgeMaintenance(Connexion& c, const QString& badge, std::optional<qint6
         sql += QStringLiteral(" AND Id <> ?");
         valeurs << *sauf;
     }
-    return !c.valeurUnique(sql, valeurs).isNull();
+    return !c.lireValeur(sql, valeurs).isNull();
 }
 
 std::optional<Titulaire> TitulaireBadge(Connexion& c, const QString& badge, std::optional<qint64> sauf) {
@@ -34,7 +34,7 @@ std::optional<Titulaire> TitulaireBadge(Connexion& c, const QString& badge, std:
         valeurs << *sauf;
     }
     sql += QStringLiteral(" ORDER BY IdUtilisateur");
-    QSqlQuery q = c.executer(sql, valeurs);
+    QSqlQuery q = c.lire(sql, valeurs);
     if (!q.next())
         return std::nullopt;
     return Titulaire{Valeurs::lireEntier(q.value(0)), Valeurs::lireTexte(q.value(1)),

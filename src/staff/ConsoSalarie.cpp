@@ -86,7 +86,7 @@ bool RemplirCA(Connexion& c, const DemandeConso& d, const std::function<void()>&
     if (!d.debut.isValid() || !d.fin.isValid())
         throw ErreurExecution(ErreurExecution::ErreurBase, QStringLiteral("Période invalide"),
                               QStringLiteral("ConsoSalarie"));
-    TransactionEcriture t(c);
+    TransactionEcriture t(c, AttenteVerrou::Longue);
     c.verrouillerTable(QStringLiteral("CA"));
     c.executer(QStringLiteral("DELETE FROM CA"));
     {
@@ -136,7 +136,7 @@ bool RemplirCA(Connexion& c, const DemandeConso& d, const std::function<void()>&
         }
         insertion.terminer();
     }
-    const bool lignes = Valeurs::lireEntier(c.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM CA"))) > 0;
+    const bool lignes = Valeurs::lireEntier(c.lireValeur(QStringLiteral("SELECT COUNT(*) FROM CA"))) > 0;
     if (lignes && lecture)
         lecture();
     t.valider();

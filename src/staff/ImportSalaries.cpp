@@ -101,13 +101,13 @@ public:
     }
 
     qint64 compter(Connexion& c) const {
-        return Valeurs::lireEntier(c.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM ") + m_table));
+        return Valeurs::lireEntier(c.lireValeur(QStringLiteral("SELECT COUNT(*) FROM ") + m_table));
     }
 
     void charger(Connexion& c) {
         m_index.clear();
         m_premier = 0;
-        QSqlQuery q = c.executer(m_sql);
+        QSqlQuery q = c.lire(m_sql);
         while (q.next()) {
             const qint64 numero = Valeurs::lireEntier(q.value(0));
             if (m_premier == 0)
@@ -158,7 +158,8 @@ TableNoms::Cles clesService(Classeur classeur) {
 // A statement of the connection's kept ones, held for the run and run once per row.
 class Instruction {
 public:
-    Instruction(Connexion& c, const QString& sql) : m_instruction(c, sql) {}
+    Instruction(Connexion& c, const QString& sql, Envoi envoi = Envoi::Ecriture)
+        : m_instruction(c, sql, envoi) {}
     // Runs it with these values; with `retour` the first column of the row it returned.
     qint64 executer(std::initializer_list<QVariant> valeurs, bool retour = false) {
         QVariantList liees;
@@ -348,8 +349,8 @@ void Execution::chargerSalaries() {
     // Sized for every employee at once, then each badge's first employee in table order: the least
     // number, whatever order the rows come in (no sort asked of the database).
     m_salaries.reserve(static_cast<qsizetype>(
-        Valeurs::lireEntier(m_base->valeurUnique(QStringLiteral("SELECT COUNT(*) FROM Utilisateurs")))));
-    QSqlQuery q = m_base->executer(QStringLiteral("SELECT IdUtilisateur, NoBadge FROM Utilisateurs"));
+        Valeurs::lireEntier(m_base->lireValeur(QStringLiteral("SELECT COUNT(*) FROM Utilisateurs")))));
+    QSqlQuery q = m_base->lire(QStringLiteral("SELECT IdUtilisateur, NoBadge FROM Utilisateurs"));
     while (q.next()) {
         const QVariant badge = q.value(1);
         if (badge.isNull())
@@ -380,8 +381,8 @@ void Execution::preparer() {
                     QStringLiteral("INSERT INTO Utilisateurs (MatriculeSalarie, NoBadge, Nom, Prenom, Site, "
                                    "Service, Quota, TailleChaussure, TailleMain, MachineAutorise) VALUES "
                                    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    m_numeroAjoute.emplace(c,
-                           QStringLiteral("SELECT MAX(IdUtilisateur) FROM Utilisateurs WHERE NoBadge = ?"));
+    m_numeroAjoute.emplace(c, QStringLiteral("SELECT MAX(IdUtilisateur) FROM Utilisateurs WHERE NoBadge = ?"),
+                           Envoi::Lecture);
     if (m_classeur == Classeur::Rapport1) {
         m_majProfilMachines.emplace(
             c,

@@ -14,7 +14,7 @@ namespace MachinesSalarie {
 QList<Machine> Machines(Connexion& connexion) {
     QList<Machine> machines;
     QSqlQuery q =
-        connexion.executer(QStringLiteral("SELECT NoMachine, Location FROM Machines ORDER BY NoMachine"));
+        connexion.lire(QStringLiteral("SELECT NoMachine, Location FROM Machines ORDER BY NoMachine"));
     while (q.next())
         machines.append({Valeurs::lireEntier(q.value(0)), Valeurs::lireTexte(q.value(1))});
     // A read that stops midway ends the loop like the last row.

@@ -52,7 +52,7 @@ QTime heureLue(const QVariant& valeur, qint64 noQuota, int jour) {
 
 Semaine LirePlages(Connexion& connexion, qint64 noQuota) {
     Semaine s;
-    QSqlQuery q = connexion.executer(
+    QSqlQuery q = connexion.lire(
         QStringLiteral("SELECT NoJour, NomJour, HeureDebut, Heurefin FROM PlageHoraire WHERE NoQuota = ?"),
         {noQuota});
     while (q.next()) {

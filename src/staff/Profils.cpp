@@ -19,9 +19,9 @@ const char* const SqlDetailQuota =
 bool ProfilExiste(Connexion& connexion, const QString& nom) {
     // LIKE on the escaped name folds every letter on both backends (the column's own comparison folds
     // ASCII only on SQLite); the exact comparison then rules out anything LIKE would take more widely.
-    QSqlQuery q = connexion.executer(
-        QStringLiteral("SELECT Profile FROM ProfileQuota WHERE Profile LIKE ? ESCAPE '\\'"),
-        {Valeurs::echapperLike(nom)});
+    QSqlQuery q =
+        connexion.lire(QStringLiteral("SELECT Profile FROM ProfileQuota WHERE Profile LIKE ? ESCAPE '\\'"),
+                       {Valeurs::echapperLike(nom)});
     while (q.next())
         if (Valeurs::egalSansCasse(Valeurs::lireTexte(q.value(0)), nom))
             return true;
@@ -61,8 +61,8 @@ bool SupprimerProfil(Connexion& connexion, qint64 noQuota) {
     TransactionEcriture t(connexion);
     // Held until the commit, so that no employee takes the profile between the check and the delete.
     connexion.verrouillerTable(QStringLiteral("Utilisateurs"));
-    const qint64 salaries = Valeurs::lireEntier(connexion.valeurUnique(
-        QStringLiteral("SELECT COUNT(*) FROM Utilisateurs WHERE Quota = ?"), {noQuota}));
+    const qint64 salaries = Valeurs::lireEntier(
+        connexion.lireValeur(QStringLiteral("SELECT COUNT(*) FROM Utilisateurs WHERE Quota = ?"), {noQuota}));
     if (salaries > 0)
         return false;
     connexion.executer(QStringLiteral("DELETE FROM ProfileQuota WHERE NoQuota = ?"), {noQuota}).finish();
@@ -73,9 +73,9 @@ bool SupprimerProfil(Connexion& connexion, qint64 noQuota) {
 std::optional<qint64> AjouterLigneQuota(Connexion& connexion, qint64 noQuota, qint64 refArticle) {
     TransactionEcriture t(connexion);
     connexion.verrouillerTable(QStringLiteral("Quota"));
-    const qint64 lignes = Valeurs::lireEntier(connexion.valeurUnique(
-        QStringLiteral("SELECT COUNT(*) FROM Quota WHERE NoQota = ? AND RefArticle = ?"),
-        {noQuota, refArticle}));
+    const qint64 lignes = Valeurs::lireEntier(
+        connexion.lireValeur(QStringLiteral("SELECT COUNT(*) FROM Quota WHERE NoQota = ? AND RefArticle = ?"),
+                             {noQuota, refArticle}));
     if (lignes > 0)
         return std::nullopt;
     const qint64 numero = Valeurs::lireEntier(connexion.valeurUnique(

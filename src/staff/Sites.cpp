@@ -20,7 +20,7 @@ bool nomExiste(Connexion& connexion, const QString& table, const QString& champ,
         sql += QStringLiteral(" AND ") + condition;
     QVariantList v{Valeurs::echapperLike(nom)};
     v += valeurs;
-    return Valeurs::lireEntier(connexion.valeurUnique(sql, v)) > 0;
+    return Valeurs::lireEntier(connexion.lireValeur(sql, v)) > 0;
 }
 
 void modifier(Connexion& connexion, const QString& sql, const QVariantList& valeurs, const QString& quoi,
@@ -40,7 +40,7 @@ void modifier(Connexion& connexion, const QString& sql, const QVariantList& vale
 void supprimer(Connexion& connexion, const QString& table, const QString& cle, const QString& colonneSalarie,
                qint64 numero, const QString& quoi, const char* source) {
     TransactionEcriture t(connexion);
-    const qint64 salaries = Valeurs::lireEntier(connexion.valeurUnique(
+    const qint64 salaries = Valeurs::lireEntier(connexion.lireValeur(
         QStringLiteral("SELECT COUNT(*) FROM Utilisateurs WHERE %1 = ?").arg(colonneSalarie), {numero}));
     if (salaries > 0)
         throw ErreurExecution(

@@ -57,11 +57,11 @@ bool CalculerAlertes(Connexion& c, const QDate& premier, const QDate& dernier) {
     const QVariant fin = Valeurs::valeurDate(Valeurs::finPeriode(dernier));
     TransactionEcriture t(c);
     // A period without any withdrawal computes nothing (an article deleted since counts as one).
-    QSqlQuery q = c.executer(
-        QStringLiteral(
-            "SELECT 1 FROM DetailVente INNER JOIN Ventes ON DetailVente.NumVente = Ventes.NumVente "
-            "WHERE Ventes.LaDate > ? AND Ventes.LaDate < ? LIMIT 1"),
-        {debut, fin});
+    QSqlQuery q =
+        c.lire(QStringLiteral(
+                   "SELECT 1 FROM DetailVente INNER JOIN Ventes ON DetailVente.NumVente = Ventes.NumVente "
+                   "WHERE Ventes.LaDate > ? AND Ventes.LaDate < ? LIMIT 1"),
+               {debut, fin});
     const bool consommation = q.next();
     q.finish();
     if (!consommation)

@@ -128,7 +128,7 @@ void ImporterTaillesCatalogue(Connexion& connexionStock) {
     // Each family's sizes, in the table's order.
     QHash<qint64, QList<Taille>> tailles;
     {
-        QSqlQuery q = connexionStock.executer(
+        QSqlQuery q = connexionStock.lire(
             QStringLiteral("SELECT NoTaille, Taille, NoFamille FROM Tailles ORDER BY NoTaille"));
         while (q.next())
             if (!q.value(1).isNull() && !q.value(2).isNull())
@@ -143,7 +143,7 @@ void ImporterTaillesCatalogue(Connexion& connexionStock) {
     };
     QList<Ligne> changees;
     {
-        QSqlQuery q = catalogue->executer(
+        QSqlQuery q = catalogue->lire(
             QStringLiteral("SELECT rowid, Famille, NomTaille FROM FICHIERARTICLE4 ORDER BY rowid"));
         while (q.next()) {
             // A family that is no whole number has no sizes (Null included).
@@ -175,7 +175,7 @@ void OuvrirCatalogue() {
     if (fichier.isEmpty())
         return;
     auto catalogue = ouvrir(fichier, false);
-    QSqlQuery q = catalogue->executer(QStringLiteral("SELECT * FROM FICHIERARTICLE4"));
+    QSqlQuery q = catalogue->lire(QStringLiteral("SELECT * FROM FICHIERARTICLE4"));
     while (q.next()) {
     }
 }
@@ -186,7 +186,7 @@ void ImageSalvendo() {
         return;
     const QDir programme(FnWendrox::CheminApplication());
     auto catalogue = ouvrir(fichier, false);
-    QSqlQuery q = catalogue->executer(QStringLiteral("SELECT \"Numéro\", Image FROM article ORDER BY rowid"));
+    QSqlQuery q = catalogue->lire(QStringLiteral("SELECT \"Numéro\", Image FROM article ORDER BY rowid"));
     while (q.next()) {
         const QString numero = Valeurs::lireTexte(q.value(0));
         const QString image = Valeurs::lireTexte(q.value(1));

@@ -40,7 +40,7 @@ int creerCodes(Connexion& connexion, int n) {
 
 QList<qint64> codesLibres(Connexion& connexion) {
     QList<qint64> codes;
-    QSqlQuery q = connexion.executer(QStringLiteral(
+    QSqlQuery q = connexion.lire(QStringLiteral(
         "SELECT C.CodeArticle FROM CodeArticle C WHERE C.CodeArticle IS NOT NULL AND "
         "C.CodeArticle NOT IN (SELECT CodeArticle FROM ArticleEnStock WHERE CodeArticle IS NOT "
         "NULL) ORDER BY C.CodeArticle"));
@@ -65,15 +65,15 @@ std::optional<qint64> attribuerCodeArticleVierge(Connexion& connexion) {
     // Most openings find every article with its code: a plain read says so without holding the articles
     // (the lock would keep the other workstations' hand-outs waiting).
     if (connexion
-            .valeurUnique(QStringLiteral("SELECT 1 FROM ArticleEnStock WHERE CodeArticle IS NULL AND "
-                                         "Reference BETWEEN 1 AND ? LIMIT 1"),
-                          {PlusGrandCode})
+            .lireValeur(QStringLiteral("SELECT 1 FROM ArticleEnStock WHERE CodeArticle IS NULL AND "
+                                       "Reference BETWEEN 1 AND ? LIMIT 1"),
+                        {PlusGrandCode})
             .isNull())
         return std::nullopt;
     TransactionEcriture transaction(connexion);
     // Chosen while the articles are held: another workstation may be giving codes at the same time.
     connexion.verrouillerTable(QStringLiteral("ArticleEnStock"));
-    const QVariant r = connexion.valeurUnique(
+    const QVariant r = connexion.lireValeur(
         QStringLiteral(
             "SELECT Reference FROM ArticleEnStock WHERE CodeArticle IS NULL AND Reference BETWEEN 1 "
             "AND ? AND Reference NOT IN (SELECT CodeArticle FROM ArticleEnStock WHERE CodeArticle "

@@ -82,7 +82,7 @@ Enregistrement enregistrerArticle(Connexion& connexion, qint64 referenceCourante
     // the write.
     connexion.verrouillerTable(QStringLiteral("ArticleEnStock"));
     const qint64 code = fiche.codeArticle.value_or(fiche.reference);
-    const QVariant ancienCode = connexion.valeurUnique(
+    const QVariant ancienCode = connexion.lireValeur(
         QStringLiteral("SELECT CodeArticle FROM ArticleEnStock WHERE Reference = ?"), {referenceCourante});
     QString sql = QStringLiteral(
         "UPDATE ArticleEnStock SET Reference = ?, RefFournisseur = ?, Designation = ?, StockAlert = ?, "
@@ -115,7 +115,7 @@ Enregistrement enregistrerArticle(Connexion& connexion, qint64 referenceCourante
         return Enregistrement::ArticleAbsent;
     // A new code was free when the card offered it; another workstation may have given it since.
     if (ancienCode.isNull() || Valeurs::lireEntier(ancienCode) != code) {
-        const QVariant pris = connexion.valeurUnique(
+        const QVariant pris = connexion.lireValeur(
             QStringLiteral("SELECT COUNT(*) FROM ArticleEnStock WHERE CodeArticle = ? AND Reference <> ?"),
             {code, fiche.reference});
         if (Valeurs::lireEntier(pris) > 0)
@@ -154,7 +154,7 @@ qint64 ajouterArticle(Connexion& connexion, const QDate& jour) {
     // Two workstations adding at once never take the same number.
     connexion.verrouillerTable(QStringLiteral("ArticleEnStock"));
     const QVariant plusGrande =
-        connexion.valeurUnique(QStringLiteral("SELECT MAX(Reference) FROM ArticleEnStock"));
+        connexion.lireValeur(QStringLiteral("SELECT MAX(Reference) FROM ArticleEnStock"));
     const qint64 derniere = plusGrande.isNull() ? 999 : Valeurs::lireEntier(plusGrande);
     qint64 reference = derniere + 1;
     if (reference == 1)

@@ -85,7 +85,7 @@ bool changerReserve(Connexion& connexion, qint64 reference, qint64 qte,
     const bool ecrit = InstructionPreparee(connexion, sql).executer(valeurs).numRowsAffected() > 0;
     if (ecrit)
         return true;
-    const QVariant existe = connexion.valeurUnique(
+    const QVariant existe = connexion.lireValeur(
         QStringLiteral("SELECT COUNT(*) FROM ArticleEnStock WHERE Reference = ?"), {reference});
     if (Valeurs::lireEntier(existe) > 0)
         throw tropGrand();

@@ -53,8 +53,7 @@ void ModifierFamille(Connexion& connexion, qint64 noFamille, const QString& nom,
     TransactionEcriture t(connexion);
     if (affectations.isEmpty()) {
         if (connexion
-                .valeurUnique(QStringLiteral("SELECT NoFamille FROM Familles WHERE NoFamille = ?"),
-                              {noFamille})
+                .lireValeur(QStringLiteral("SELECT NoFamille FROM Familles WHERE NoFamille = ?"), {noFamille})
                 .isNull())
             throw familleIntrouvable(noFamille, "ModifierFamille");
         return;

@@ -44,9 +44,9 @@ QString codeNormalise(const QString& code) {
 bool CodeExiste(Connexion& connexion, const QString& code, qint64 saufNauto) {
     // LIKE on the escaped text folds every letter on both backends (the column's own comparison folds
     // ASCII only on SQLite); the exact comparison then rules out anything LIKE would take more widely.
-    QSqlQuery q = connexion.executer(QStringLiteral("SELECT CodeFournisseur FROM Fournisseur WHERE "
-                                                    "CodeFournisseur LIKE ? ESCAPE '\\' AND Nauto <> ?"),
-                                     {Valeurs::echapperLike(code), saufNauto});
+    QSqlQuery q = connexion.lire(QStringLiteral("SELECT CodeFournisseur FROM Fournisseur WHERE "
+                                                "CodeFournisseur LIKE ? ESCAPE '\\' AND Nauto <> ?"),
+                                 {Valeurs::echapperLike(code), saufNauto});
     while (q.next())
         if (Valeurs::egalSansCasse(Valeurs::lireTexte(q.value(0)), code))
             return true;
@@ -142,7 +142,7 @@ QString ChercherLocalite(Connexion& codesPostaux, const QString& codePostal) {
         QStringList marques;
         for (qsizetype i = 0; i < candidats.size(); ++i)
             marques << QStringLiteral("?");
-        QSqlQuery q = codesPostaux.executer(
+        QSqlQuery q = codesPostaux.lire(
             QStringLiteral("SELECT CodePostal, Localite FROM CodesPostaux WHERE CodePostal IN (%1)")
                 .arg(marques.join(QStringLiteral(", "))),
             candidats);

@@ -8,7 +8,7 @@ namespace ListesArticle {
 
 QList<Ligne> lireLignes(Connexion& connexion, const QString& sql, const QVariantList& valeurs) {
     QList<Ligne> lignes;
-    QSqlQuery q = connexion.executer(sql, valeurs);
+    QSqlQuery q = connexion.lire(sql, valeurs);
     while (q.next())
         lignes.append({q.value(0), q.value(1).isNull() ? QString() : q.value(1).toString()});
     return lignes;

@@ -20,8 +20,8 @@ ErreurExecution tailleIntrouvable(qint64 noTaille, const char* source) {
 
 // One field of a size's row; false when the size does not exist (a Null field is a row all the same).
 bool lireChamp(Connexion& connexion, qint64 noTaille, const QString& champ, QVariant* valeur) {
-    QSqlQuery q = connexion.executer(QStringLiteral("SELECT %1 FROM Tailles WHERE NoTaille = ?").arg(champ),
-                                     {noTaille});
+    QSqlQuery q =
+        connexion.lire(QStringLiteral("SELECT %1 FROM Tailles WHERE NoTaille = ?").arg(champ), {noTaille});
     if (!q.next())
         return false;
     *valeur = q.value(0);
@@ -38,7 +38,7 @@ void OuvrirTaillesFamille(Recordset& tailles, Connexion& connexion, qint64 noFam
 bool TailleExiste(Connexion& connexion, qint64 noFamille, const QString& taille) {
     // LIKE on the escaped text folds every letter on both backends (the column's own comparison folds
     // ASCII only on SQLite); the exact comparison then rules out anything LIKE would take more widely.
-    QSqlQuery q = connexion.executer(
+    QSqlQuery q = connexion.lire(
         QStringLiteral("SELECT Taille FROM Tailles WHERE NoFamille = ? AND Taille LIKE ? ESCAPE '\\'"),
         {noFamille, Valeurs::echapperLike(taille)});
     while (q.next())
@@ -54,7 +54,7 @@ std::optional<qint64> AjouterTaille(Connexion& connexion, qint64 noFamille, cons
     connexion.verrouillerTable(QStringLiteral("Tailles"));
     if (TailleExiste(connexion, noFamille, taille))
         return std::nullopt;
-    const qint64 ordre = Valeurs::lireEntier(connexion.valeurUnique(
+    const qint64 ordre = Valeurs::lireEntier(connexion.lireValeur(
         QStringLiteral("SELECT COALESCE(MAX(Ordre), 0) + 1 FROM Tailles WHERE NoFamille = ?"), {noFamille}));
     const qint64 numero = Valeurs::lireEntier(connexion.valeurUnique(
         QStringLiteral("INSERT INTO Tailles (Taille, Ordre, NoFamille) VALUES (?, ?, ?) RETURNING NoTaille"),
@@ -86,7 +86,7 @@ Suppression SupprimerTaille(Connexion& connexion, qint64 noTaille) {
         return Suppression::Faite; // already gone
     if (Valeurs::egalSansCasse(Valeurs::lireTexte(taille), TailleUnique))
         return Suppression::TailleUnique;
-    const qint64 utilisations = Valeurs::lireEntier(connexion.valeurUnique(
+    const qint64 utilisations = Valeurs::lireEntier(connexion.lireValeur(
         QStringLiteral("SELECT (SELECT COUNT(*) FROM ArticleEnStock WHERE Taille = ?) + "
                        "(SELECT COUNT(*) FROM Utilisateurs WHERE TailleChaussure = ? OR TailleMain = ?)"),
         {noTaille, noTaille, noTaille}));

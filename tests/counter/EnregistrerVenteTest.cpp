@@ -8,6 +8,7 @@
 #include "db/Valeurs.h"
 #include "stock/EntreeStock.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -209,3 +210,35 @@ TEST_P(EnregistrerVenteTest, ConcurrentWritersKeepEveryChange) {
 }
 
 DORVANE_SUR_CHAQUE_BASE(EnregistrerVenteTest);
+
+// Another workstation holds the article's reserve (PostgreSQL: its row; SQLite: the file's write lock):
+// the hand-out waits its bound of about 10 s, then says that another workstation is writing, and writes
+// nothing; once the other one is done, the same hand-out goes through.
+TEST_P(EnregistrerVenteTest, AHeldReserveRefusesTheHandOutAfterItsBoundAndWritesNothing) {
+    cnx().executer(QStringLiteral("INSERT INTO ArticleEnStock (Reference, QteEnStock) VALUES (1001, 10)"));
+    std::unique_ptr<Connexion> autre = base().ouvrir();
+    autre->debutEcriture();
+    autre->executer(
+        QStringLiteral("UPDATE ArticleEnStock SET QteEnStock = QteEnStock WHERE Reference = 1001"));
+    QElapsedTimer chrono;
+    chrono.start();
+    try {
+        EnregistrerVente(cnx(), vente(), 1);
+        ADD_FAILURE() << "the hand-out went through a held reserve";
+    } catch (const ErreurExecution& e) {
+        EXPECT_EQ(e.numero(), ErreurExecution::VerrouOccupe) << e.description().toStdString();
+        EXPECT_EQ(e.description(),
+                  QStringLiteral("Un autre poste enregistre les mêmes données : rien n'a été "
+                                 "écrit. Réessayez dans un instant."));
+    }
+    EXPECT_GE(chrono.elapsed(), 8000);
+    EXPECT_LT(chrono.elapsed(), 20000);
+    EXPECT_FALSE(cnx().enTransaction());
+    autre->annuler();
+    EXPECT_EQ(lignes("Ventes"), 0);
+    EXPECT_EQ(lignes("DetailVente"), 0);
+    EXPECT_EQ(stock(1001).toLongLong(), 10);
+
+    EnregistrerVente(cnx(), vente(), 1);
+    EXPECT_EQ(stock(1001).toLongLong(), 9);
+}

@@ -72,13 +72,32 @@ TEST(Connexion, UnreachableOrRefusingServerIsBaseInaccessible) {
     p.serveur = QStringLiteral("/nonexistent-socket-folder:5999");
     p.base = QStringLiteral("VEZ");
     p.utilisateur = QStringLiteral("sa");
-    EXPECT_EQ(numeroErreur([&] { Connexion c(p); }), ErreurExecution::BaseInaccessible);
+    // Nobody there: the layer's sentence, without the socket or the driver's words.
+    for (const QString& serveur : {p.serveur, QStringLiteral("127.0.0.1:1")}) {
+        p.serveur = serveur;
+        try {
+            Connexion c(p);
+            ADD_FAILURE() << "opened " << serveur.toStdString();
+        } catch (const ErreurExecution& e) {
+            EXPECT_EQ(e.numero(), ErreurExecution::BaseInaccessible);
+            EXPECT_EQ(
+                e.description(),
+                QStringLiteral("Le serveur de base de données ne répond pas : réessayez dans un instant."));
+        }
+    }
 
+    // A server that answers and refuses keeps its reason.
     ParametresConnexion pg;
     if (!serveurPostgreSQLDeTest(&pg))
         return;
     pg.base = QStringLiteral("base_qui_n_existe_pas");
-    EXPECT_EQ(numeroErreur([&] { Connexion c(pg); }), ErreurExecution::BaseInaccessible);
+    try {
+        Connexion c(pg);
+        ADD_FAILURE() << "opened a missing database";
+    } catch (const ErreurExecution& e) {
+        EXPECT_EQ(e.numero(), ErreurExecution::BaseInaccessible);
+        EXPECT_TRUE(e.description().contains(pg.base)) << e.description().toStdString();
+    }
 }
 
 class ConnexionBase : public TestAvecBase {};

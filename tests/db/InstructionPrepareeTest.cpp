@@ -13,7 +13,6 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <optional>
 #include <unistd.h>
@@ -270,9 +269,8 @@ TEST_P(InstructionPrepareeBase, RowsInLotsAreWrittenWholeAndInOrder) {
 }
 
 // Work tables written on SQLite: past the automatic checkpoint's threshold, the COMMIT still leaves
-// the log as it stands (the database file does not grow there), the connection's settings come back
-// after it, and the log then reaches the file from a connection of its own, this one doing nothing
-// more. On PostgreSQL the rows are simply written.
+// the log as it stands (the database file does not grow there); when the writing ends the connection's
+// settings come back and the log has reached the file. On PostgreSQL the rows are simply written.
 TEST_P(InstructionPrepareeBase, WorkTablesCommitWithoutCopyingTheLogThere) {
     const auto reglages = [&] {
         return lignesTexte(cnx(), QStringLiteral("PRAGMA synchronous")) +
@@ -308,7 +306,6 @@ TEST_P(InstructionPrepareeBase, WorkTablesCommitWithoutCopyingTheLogThere) {
     if (!cnx().estSQLite())
         return;
     EXPECT_EQ(reglages(), avant);
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
     EXPECT_GT(tailleFichier(), tailleAvant + 2000 * 3000);
 }
 

@@ -256,15 +256,18 @@ TEST_P(CalculRemplissageCasiersTest, FeuillesSimultaneesDeDeuxMachines) {
                 for (int fois = 0; fois < 4; ++fois) {
                     QStringList lues;
                     ReportBuilders::CreerEtatRemplissageMach(
-                        no, 1, QStringLiteral("RemplissageMachine"), [&](Connexion& cx) {
+                        no, 1, QStringLiteral("RemplissageMachine"),
+                        [&](Connexion& cx) {
                             RemplisageMachineFicheReappro(cx, no, 10, false);
                             return true;
-                        })(*c, [&] {
-                        QSqlQuery q = c->executer(
-                            QStringLiteral("SELECT NoMachine, ReferenceArticle FROM ARemplissageMachine"));
-                        while (q.next())
-                            lues << q.value(0).toString() + u' ' + q.value(1).toString();
-                    });
+                        })(*c,
+                           [&] {
+                               QSqlQuery q = c->executer(QStringLiteral(
+                                   "SELECT NoMachine, ReferenceArticle FROM ARemplissageMachine"));
+                               while (q.next())
+                                   lues << q.value(0).toString() + u' ' + q.value(1).toString();
+                           },
+                           {});
                     if (lues.size() != 60 || QSet<QString>(lues.begin(), lues.end()).size() != 1 ||
                         lues.first() != QStringLiteral("%1 %2").arg(no).arg(no == 1 ? A : C)) {
                         const QMutexLocker l(&verrou);

@@ -235,17 +235,19 @@ TEST_P(CalculRemplissageTest, FichesEnMemeTempsSurPlusieursPostesLisentChacuneLe
                         calculs[(tour + no) % 3](cx);
                         return true;
                     });
-                b(*c, [&] {
-                    // Not a wait: the sheet's transaction held open a moment, so that the other
-                    // workstations' computations fall between its filling and its reading.
-                    QThread::msleep(1);
-                    const QVariant lu = c->valeurUnique(
-                        QStringLiteral("SELECT COUNT(*) * 100 + SUM(NoMachine) FROM ARemplissageMachine"));
-                    if (Valeurs::lireEntier(lu) != 300 + 3 * no) {
-                        const QMutexLocker l(&verrou);
-                        erreurs << QStringLiteral("poste %1 : %2").arg(no).arg(lu.toString());
-                    }
-                });
+                b(*c,
+                  [&] {
+                      // Not a wait: the sheet's transaction held open a moment, so that the other
+                      // workstations' computations fall between its filling and its reading.
+                      QThread::msleep(1);
+                      const QVariant lu = c->valeurUnique(
+                          QStringLiteral("SELECT COUNT(*) * 100 + SUM(NoMachine) FROM ARemplissageMachine"));
+                      if (Valeurs::lireEntier(lu) != 300 + 3 * no) {
+                          const QMutexLocker l(&verrou);
+                          erreurs << QStringLiteral("poste %1 : %2").arg(no).arg(lu.toString());
+                      }
+                  },
+                  {});
             }
         } catch (const ErreurExecution& e) {
             const QMutexLocker l(&verrou);

@@ -1,4 +1,5 @@
 #include "BaseDeTest.h"
+#include "OutilsEtats.h"
 #include "support/DossierProgrammeTemp.h"
 
 #include "common/ErreurExecution.h"
@@ -7,6 +8,7 @@
 #include "db/Routines.h"
 #include "db/Valeurs.h"
 #include "reports/ReportBuilders.h"
+#include "reports/ReportDefinition.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -121,13 +123,14 @@ TEST_P(FichesMachine, RefillSheetRowsCodesAndPreparedPictures) {
         ligne(etage, reference, code, 4);
     cnx().executer("INSERT INTO ARemplissageMachine (Etage, Designation) VALUES (9, 'ancienne')");
 
-    // A definition that prints no picture reads none; the table has them all the same.
+    // A definition that prints no picture reads none, and the sheet neither prepares nor stores any.
     Snapshot s = fiche(ReportBuilders::CreerEtatRemplissageMach(4, 1, "RemplissageMachine"), nullptr,
                        {"Etage", "Designation"});
     ASSERT_EQ(s.outcome, Snapshot::Outcome::Ready);
     EXPECT_EQ(s.tables[0].rowCount(), 10);
     EXPECT_EQ(s.tables[0].columnIndex("Picture"), -1);
-    EXPECT_EQ(rangs("SELECT COUNT(*) FROM ARemplissageMachine WHERE Picture IS NOT NULL"), QStringList{"4"});
+    EXPECT_EQ(rangs("SELECT COUNT(*) FROM ARemplissageMachine WHERE Picture IS NOT NULL"), QStringList{"0"});
+    EXPECT_EQ(QDir(m_temporaire.path()).entryList({"RPT*"}, QDir::Files), QStringList());
     // One that prints them reads them, in the sheet's own transaction, the rows as the routine wrote them.
     s = fiche(ReportBuilders::CreerEtatRemplissageMach(4, 1, "RemplissageMachine"), nullptr,
               {"Etage", "Picture"}, "ARemplissageMachine");
@@ -169,14 +172,13 @@ TEST_P(FichesMachine, RefillSheetRowsCodesAndPreparedPictures) {
     ASSERT_EQ(carre.size(), QSize(128, 65));
     EXPECT_TRUE(rouge(carre.pixelColor(64, 5)) && !rouge(carre.pixelColor(64, 60)));
     // Neither a name leaving the folder nor bytes that are no picture make a file; both are logged, once a
-    // sheet (two here) however many rows name them.
+    // sheet however many rows name them.
     EXPECT_FALSE(QFileInfo::exists(QDir(m_temporaire.path()).filePath("../x.jpg")));
     EXPECT_EQ(QDir(m_temporaire.path()).entryList({"*x*", "*illisible*"}, QDir::Files), QStringList());
     const QStringList journal = dossier.lignesJournal();
-    ASSERT_EQ(journal.size(), 4) << journal.join("\n").toStdString();
+    ASSERT_EQ(journal.size(), 2) << journal.join("\n").toStdString();
     EXPECT_TRUE(journal[0].startsWith("CreerImageRPT|N°: 75 ")) << journal[0].toStdString();
     EXPECT_TRUE(journal[1].startsWith("CreerImageRPT|N°: 481 ")) << journal[1].toStdString();
-    EXPECT_EQ(journal.mid(2), journal.mid(0, 2));
 
     // Kept as they are, whatever the source now holds, also under their name in other letters.
     const QDateTime ancienne = QDateTime::currentDateTime().addDays(-3);
@@ -214,7 +216,72 @@ TEST_P(FichesMachine, RefillSheetRowsCodesAndPreparedPictures) {
     EXPECT_EQ(QImage(temporaire("RPTgant-nitrile.jpg")).size(), QSize(128, 65));
     EXPECT_TRUE(QFileInfo::exists(temporaire("RPTO'Neil.jpg")));
     // The third build tried the two refused pictures again; the fourth had none.
-    EXPECT_EQ(dossier.lignesJournal().size(), 6);
+    EXPECT_EQ(dossier.lignesJournal().size(), 4);
+}
+
+// What a sheet stores follows what its definition prints: the shipped global sheet prints no picture and
+// stores none, the one-machine sheet prints them and stores each article's prepared picture with its
+// rows; either way the rows are in the table, committed, as soon as the sheet is read. A source that is no
+// table's name reads every column: the pictures are stored.
+TEST_P(FichesMachine, ASheetStoresPicturesOnlyWhenItsDefinitionPrintsThem) {
+    cnx().executer("INSERT INTO Machines (NoMachine, Location) VALUES (1, 'Un'), (2, 'Deux')");
+    article(10, 7, "gant");
+    article(11, 12, "casque");
+    article(12, 3, "");
+    ecrireFichierTest(images("gant.jpg"), jpeg(200, 100));
+    ecrireFichierTest(images("casque.jpg"), jpeg(100, 200));
+    for (const int m : {1, 2})
+        for (const int r : {10, 11, 12})
+            ligne(QVariant(), r, QVariant(), m);
+    Connexion autre(base().parametres());
+    const auto imprimer = [&](const QString& fichier, const QString& source) {
+        return fiche(ReportBuilders::CreerEtatRemplissageMach(2, 1, "RemplissageMachine"), nullptr,
+                     ReportDefinition::load(OutilsEtats::dossierEtats(), fichier).fieldsOf(0), source);
+    };
+    // Each row's bytes, as another workstation reads them: "reference|bytes of the prepared file".
+    const auto imagesLues = [&] {
+        QStringList t;
+        QSqlQuery q = autre.lire("SELECT ReferenceArticle, Picture FROM ARemplissageMachine ORDER BY "
+                                 "ReferenceArticle, NoMachine");
+        while (q.next()) {
+            const QByteArray octets = q.value(1).toByteArray();
+            QString nom = "aucune";
+            for (const char* image : {"gant", "casque"}) {
+                QFile f(temporaire(QStringLiteral("RPT%1.jpg").arg(image)));
+                if (!octets.isEmpty() && f.open(QIODevice::ReadOnly) && f.readAll() == octets)
+                    nom = image;
+            }
+            t << q.value(0).toString() + "|" + nom;
+        }
+        return t;
+    };
+    const QStringList avecImages{"10|gant", "10|gant", "11|casque", "11|casque", "12|aucune", "12|aucune"};
+
+    Snapshot s = imprimer("RemplissageMachine.RPT", "ARemplissageMachine order by Etage");
+    ASSERT_EQ(s.outcome, Snapshot::Outcome::Ready);
+    const int picture = s.tables[0].columnIndex("Picture");
+    ASSERT_GE(picture, 0);
+    EXPECT_EQ(imagesLues(), avecImages);
+    for (int rang = 0; rang < s.tables[0].rowCount(); ++rang)
+        EXPECT_EQ(s.tables[0].value(rang, picture).isNull(),
+                  Valeurs::lireEntier(s.tables[0].value(rang, s.tables[0].columnIndex("ReferenceArticle"))) ==
+                      12);
+
+    // The global sheet: the same rows, no picture, none prepared again.
+    for (const char* image : {"RPTgant.jpg", "RPTcasque.jpg"})
+        ASSERT_TRUE(QFile::remove(temporaire(image)));
+    s = imprimer("RemplissageMachineGlobal.RPT", "ARemplissageMachine  order by ReferenceArticle");
+    ASSERT_EQ(s.outcome, Snapshot::Outcome::Ready);
+    EXPECT_EQ(s.tables[0].rowCount(), 6);
+    EXPECT_EQ(s.tables[0].columnIndex("Picture"), -1);
+    EXPECT_EQ(lignesTexte(autre, "SELECT COUNT(*), COUNT(Picture) FROM ARemplissageMachine"),
+              QStringList{"6|0"});
+    EXPECT_EQ(QDir(m_temporaire.path()).entryList({"RPT*"}, QDir::Files), QStringList());
+
+    // Read through a statement, the sheet's whole rows: pictures stored.
+    s = imprimer("RemplissageMachineGlobal.RPT", "SELECT * FROM ARemplissageMachine");
+    ASSERT_EQ(s.outcome, Snapshot::Outcome::Ready);
+    EXPECT_EQ(imagesLues(), avecImages);
 }
 
 // The global sheet takes every machine's lines whatever machine it names; the presentation sheet the
@@ -327,13 +394,18 @@ TEST_P(FichesMachine, SheetsOfTwoMachinesAtOnceEachPrintTheirOwnRows) {
                         return true;
                     });
                 const Snapshot s = fiche(
-                    [&](Connexion& cx, const std::function<void()>& lecture) {
-                        return etape(cx, [&] {
-                            // Not a wait: the filled tables held 30 ms before they are read, so that the
-                            // other workstation's filling falls in between when nothing keeps it out.
-                            QThread::msleep(30);
-                            lecture();
-                        });
+                    [&](Connexion& cx, const std::function<void()>& lecture,
+                        const ReportData::ReadColumns& lues) {
+                        return etape(
+                            cx,
+                            [&] {
+                                // Not a wait: the filled tables held 30 ms before they are read, so that
+                                // the other workstation's filling falls in between when nothing keeps it
+                                // out.
+                                QThread::msleep(30);
+                                lecture();
+                            },
+                            lues);
                     },
                     &c);
                 const ReportTable& t = s.tables.value(0);

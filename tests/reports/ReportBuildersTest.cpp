@@ -302,13 +302,17 @@ TEST_P(ReportBuildersBase, TwoCostCentreReportsAtOnceEachPrintTheirOwnRows) {
                 ReportData::Request r;
                 r.fileName = "consoparmachineServiceTalmer.rpt";
                 r.source = "ConsoParMachineSecteur";
-                r.builder = [&](Connexion& cx, const std::function<void()>& lecture) {
-                    return etape(cx, [&] {
-                        // Not a wait: the filled table held 30 ms before it is read, so that the other
-                        // workstation's filling falls in between when nothing keeps it out.
-                        QThread::msleep(30);
-                        lecture();
-                    });
+                r.builder = [&](Connexion& cx, const std::function<void()>& lecture,
+                                const ReportData::ReadColumns& lues) {
+                    return etape(
+                        cx,
+                        [&] {
+                            // Not a wait: the filled table held 30 ms before it is read, so that the other
+                            // workstation's filling falls in between when nothing keeps it out.
+                            QThread::msleep(30);
+                            lecture();
+                        },
+                        lues);
                 };
                 const Snapshot s = ReportData::read(c, r);
                 const ReportTable& t = s.tables.value(0);

@@ -117,7 +117,7 @@ TEST_P(ReportDataBase, FailuresAndBuildersLeaveNoHalfWrittenHeader) {
     const QStringList avant{"Ancien|Ancienne"};
     EXPECT_THROW(ReportData::read(cnx(), demande("X.RPT", "select * from TableInconnue")), ErreurExecution);
     ReportData::Request r = demande("ConsParSite.RPT", "CA");
-    r.builder = [](Connexion& c, const std::function<void()>& lire) -> bool {
+    r.builder = [](Connexion& c, const std::function<void()>& lire, const ReportData::ReadColumns&) -> bool {
         TransactionEcriture t(c);
         c.executer("DELETE FROM CA");
         lire();
@@ -125,7 +125,9 @@ TEST_P(ReportDataBase, FailuresAndBuildersLeaveNoHalfWrittenHeader) {
     };
     EXPECT_THROW(ReportData::read(cnx(), r), ErreurExecution);
     EXPECT_EQ(cnx().valeurUnique("SELECT COUNT(*) FROM CA").toInt(), 3);
-    r.builder = [](Connexion&, const std::function<void()>&) { return false; };
+    r.builder = [](Connexion&, const std::function<void()>&, const ReportData::ReadColumns&) {
+        return false;
+    };
     EXPECT_EQ(ReportData::read(cnx(), r).outcome, Snapshot::Outcome::NothingToPrint);
     EXPECT_EQ(entete(), avant);
     EXPECT_FALSE(cnx().enTransaction());
@@ -158,7 +160,8 @@ TEST_P(ReportDataBase, TwoReportsAtOnceEachPrintItsOwnTitleAndRows) {
                 ReportData::Request r = demande("ConsParSite.RPT", "CA", titre);
                 if (i % 2 == 0) {
                     // The header is held a while before the commit: the other workstation must wait.
-                    r.builder = [mois](Connexion& cx, const std::function<void()>& lire) {
+                    r.builder = [mois](Connexion& cx, const std::function<void()>& lire,
+                                       const ReportData::ReadColumns&) {
                         Routines::EtatCA(cx, Valeurs::debutPeriode(QDate(2026, mois, 1)),
                                          Valeurs::finPeriode(QDate(2026, mois, 28)), [&] {
                                              lire();

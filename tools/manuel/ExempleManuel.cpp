@@ -123,7 +123,7 @@ bool remplir(Connexion& c, const QString& langue, QString* erreur) {
         // Articles brought back to the machines: every tenth withdrawal, two days later.
         for (int vente = 10; vente <= 120; vente += 10) {
             const QDateTime retrait =
-                c.valeurUnique(QStringLiteral("SELECT LaDate FROM Ventes WHERE NumVente = ?"), {vente})
+                c.lireValeur(QStringLiteral("SELECT LaDate FROM Ventes WHERE NumVente = ?"), {vente})
                     .toDateTime();
             if (!retrait.isValid())
                 continue;

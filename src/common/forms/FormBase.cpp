@@ -777,3 +777,15 @@ void FormBase::Sablier(bool actif) {
 bool FormBase::SablierActif() {
     return s_sablier;
 }
+
+// --- failures in a box ---
+
+bool FormBase::echecDeLaBase(const ErreurExecution& e) {
+    return e.delaCouche();
+}
+
+QString FormBase::messageErreur(const ErreurExecution& e) {
+    if (echecDeLaBase(e))
+        return e.description();
+    return QString::number(e.numero()) + QLatin1Char(' ') + e.description();
+}

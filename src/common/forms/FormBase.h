@@ -13,6 +13,7 @@
 #include <memory>
 
 class Connexion;
+class ErreurExecution;
 class QAbstractButton;
 class QPushButton;
 class QAbstractItemView;
@@ -71,7 +72,9 @@ class QTimer;
 //     declarerLegendeGrille (a QLabel or QGroupBox). Override grilles() to hand over others.
 //
 // Hourglass: Sablier(true) sets the one override cursor of the program, Sablier(false) clears it; calls
-// do not stack.
+// do not stack. Every path from a key or a button to the database holds an AvecSablier for its work.
+//
+// Failures in a box: messageErreur(e) is what a box shows of a failure when no other wording is required.
 //
 // Screen: a window is never shown larger than the available area of its screen (the task bar left
 // out), frame included. A form larger than that area is shrunk to it and centred in it; one that fits
@@ -154,6 +157,28 @@ public:
     // --- hourglass ---
     static void Sablier(bool actif);
     static bool SablierActif();
+    // The hourglass for the life of a scope, however it is left (a failure thrown included), then as it
+    // was before: scopes nest, and an inner one never clears the hourglass of the one around it.
+    class AvecSablier {
+    public:
+        AvecSablier() : m_avant(SablierActif()) { Sablier(true); }
+        ~AvecSablier() { Sablier(m_avant); }
+        AvecSablier(const AvecSablier&) = delete;
+        AvecSablier& operator=(const AvecSablier&) = delete;
+
+    private:
+        bool m_avant;
+    };
+
+    // --- failures in a box ---
+    // Whether the failure is the database layer's own (a server lost or silent, a lock another
+    // workstation held past the wait, a write whose outcome is unknown, a transaction broken by a lost
+    // server): its description is a whole sentence for the user, never a refusal of the data. A database
+    // that cannot be opened is not one of them: its text names the file or the server's reason.
+    static bool echecDeLaBase(const ErreurExecution& e);
+    // A failure as a box shows it: its number, a blank and its description; the description alone for a
+    // failure of the database layer itself. A box whose wording is fixed otherwise builds its own text.
+    static QString messageErreur(const ErreurExecution& e);
 
     // --- placing a framed window ---
     // What the window system is asked so that the frame's corner of a window it has framed goes to `coin`,

@@ -277,7 +277,7 @@ void FenComptoir::Form_Load() {
         // The box shows no item until one is chosen or typed.
         Combo1->setCurrentIndex(-1);
     } catch (const ErreurExecution& e) {
-        MsgBox(QString::number(e.numero()) + u' ' + e.description());
+        MsgBox(messageErreur(e));
         Unload();
         return;
     }
@@ -319,9 +319,12 @@ void FenComptoir::Form_Unload(bool& annuler) {
 void FenComptoir::Form_KeyUp(QKeyEvent* e) {
     // F12 is the language switch of the form base, which takes the key: no box ever sees it.
     if (e->key() == Qt::Key_F11) {
-        // A held key repeats its releases: the hand-out runs on the last one only.
-        if (!e->isAutoRepeat())
+        // A held key repeats its releases: the hand-out runs on the last one only, under the hourglass as
+        // from the save button.
+        if (!e->isAutoRepeat()) {
+            const AvecSablier sablier;
             EffectuerRemiseArticle();
+        }
         return;
     }
     if (focusWidget() == TextUtilisateur)

@@ -140,8 +140,9 @@ private:
     void connecterRemise();
     void CmdSave_Click();
     // After a hand-out whose outcome is unknown (ErreurExecution::IssueInconnue): the history of the badge
-    // in the badge box read again and shown; a failure to read it empties the grid and is logged.
-    void RelireApresIssueInconnue();
+    // in the badge box read again and shown; a failure to read it empties the grid and is logged. True
+    // when the grid now shows the history of `badge`, the hand-out's.
+    bool RelireApresIssueInconnue(const QString& badge);
     // The message line, shown with `texte`.
     void AfficherMessage(const QString& texte);
 };

@@ -53,21 +53,15 @@ void FenComptoir::AfficherHistorique(const QString& badge) {
 void FenComptoir::RafraichirHistorique() {
     if (TextUtilisateur->text().isEmpty())
         return;
-    Sablier(true);
-    try {
-        AfficherHistorique(TextUtilisateur->text());
-    } catch (...) {
-        Sablier(false);
-        throw;
-    }
-    Sablier(false);
+    const AvecSablier sablier;
+    AfficherHistorique(TextUtilisateur->text());
 }
 
 void FenComptoir::CommandButton1_Click() {
     try {
         RafraichirHistorique();
     } catch (const ErreurExecution& e) {
-        MsgBox(QString::number(e.numero()) + u' ' + e.description());
+        MsgBox(messageErreur(e));
     }
 }
 

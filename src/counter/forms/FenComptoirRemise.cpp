@@ -8,6 +8,7 @@
 #include "common/ServiceDialogue.h"
 #include "counter/EnregistrerVente.h"
 #include "db/Recordset.h"
+#include "db/Valeurs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +40,7 @@ private:
 };
 
 void montrerErreur(const ErreurExecution& e) {
-    MsgBox(QString::number(e.numero()) + u' ' + e.description());
+    MsgBox(FormBase::messageErreur(e));
 }
 
 } // namespace
@@ -54,9 +55,8 @@ void FenComptoir::CmdSave_Click() {
         Global().msg(MsgConfirmation) + QStringLiteral("\r\n") + Label2[9]->text() + u' ' + Label2[3]->text();
     if (MsgBox(question, StyleMessage::YesNo) != Reponse::Oui)
         return;
-    Sablier(true);
+    const AvecSablier sablier;
     EffectuerRemiseArticle();
-    Sablier(false);
 }
 
 void FenComptoir::EffectuerRemiseArticle() {
@@ -82,23 +82,29 @@ void FenComptoir::EffectuerRemiseArticle() {
     } catch (const ErreurExecution& e) {
         MajBase::SignalerErreur(QStringLiteral("EnregistrerVente"), e);
         // The answer to the write was lost: the employee's withdrawals are read again before the box, so
-        // that the grid under it shows whether this one was written.
-        if (e.numero() == ErreurExecution::IssueInconnue)
-            RelireApresIssueInconnue();
-        montrerErreur(e);
+        // that the grid under it shows whether this one was written; the box says so only when it does.
+        QString texte = FormBase::messageErreur(e);
+        if (e.numero() == ErreurExecution::IssueInconnue &&
+            RelireApresIssueInconnue(Valeurs::lireTexte(vente.NoBadge)))
+            texte += QStringLiteral(" La liste est relue pour le montrer.");
+        MsgBox(texte);
         return;
     }
     AfficherMessage(QStringLiteral("ENREGISTREMENT OK"));
 }
 
-void FenComptoir::RelireApresIssueInconnue() {
+bool FenComptoir::RelireApresIssueInconnue(const QString& badge) {
     try {
         RafraichirHistorique();
     } catch (const ErreurExecution& e) {
         // Still out of reach: the grid shows nothing rather than a list that may lack the withdrawal.
         FermerHistorique();
         MajBase::SignalerErreur(QStringLiteral("AfficherHistorique"), e);
+        return false;
     }
+    // The grid is the badge box's history: another employee's (a name found by its beginning leaves
+    // the box as it was) or none shows nothing of this withdrawal.
+    return !badge.isEmpty() && TextUtilisateur->text() == badge;
 }
 
 void FenComptoir::AfficherMessage(const QString& texte) {

@@ -302,9 +302,9 @@ void FrmVente::Form_KeyUp(QKeyEvent* e) {
         ajusterColonnes();
 }
 
-void FrmVente::montrerErreur(const ErreurExecution& e) {
+void FrmVente::montrerErreur(const ErreurExecution& e, bool avecNumero) {
     Sablier(false);
-    MsgBox(QString::number(e.numero()) + u' ' + e.description());
+    MsgBox(avecNumero ? QString::number(e.numero()) + u' ' + e.description() : messageErreur(e));
 }
 
 void FrmVente::CheckRetour_Click() {

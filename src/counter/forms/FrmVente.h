@@ -74,8 +74,9 @@ private:
     QTableView* creerGrille(const QString& nom, RecordsetModel* modele);
     // Each column as wide as its design width or its caption, in every language.
     void ajusterColonnes();
-    // The error's number, a blank and its description.
-    void montrerErreur(const ErreurExecution& e);
+    // The failure in a box (messageErreur); `avecNumero`: its number, a blank and its description whatever
+    // it is, as the export's box says it.
+    void montrerErreur(const ErreurExecution& e, bool avecNumero = false);
     void CheckRetour_Click();
     void Command1_Click();
     void cmdClose_Click();

@@ -102,6 +102,6 @@ void FrmVente::Command2_Click() {
             throw *envoi.erreur;
         MsgBox(QStringLiteral("Opération terminée !"));
     } catch (const ErreurExecution& e) {
-        montrerErreur(e);
+        montrerErreur(e, true);
     }
 }

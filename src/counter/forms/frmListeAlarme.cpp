@@ -138,6 +138,7 @@ frmListeAlarme::frmListeAlarme(QWidget* parent)
     // Leaving a row writes it first; a refused row keeps the grid on it.
     m_ligne->setChoix(
         [this](int ligne) {
+            const AvecSablier sablier;
             if (!m_modele->allerALigne(ligne))
                 m_ligne->suivre();
         },
@@ -217,6 +218,7 @@ void frmListeAlarme::montrerErreur(const std::exception& e) {
 
 bool frmListeAlarme::ecrireLigneTenue() {
     try {
+        const AvecSablier sablier;
         m_modele->ecrireLigne();
     } catch (const ErreurExecution& e) {
         datPrimaryRS_Error(e);

@@ -134,7 +134,7 @@ bool FormeMachine::ouvrirListe() {
         Adodc1.Open(connexion(), QStringLiteral("select * from Machines order by NoMachine"));
         return true;
     } catch (const ErreurExecution& e) {
-        MsgBox(QString::number(e.numero()) + u' ' + e.description());
+        MsgBox(messageErreur(e));
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral("0 ") + QString::fromUtf8(e.what()));
     }
@@ -148,7 +148,7 @@ bool FormeMachine::enregistrerConfig(const std::function<void()>& enregistrement
         return true;
     } catch (const ErreurExecution& e) {
         MajBase::SignalerErreur(QStringLiteral("CmdEnregiConfig_Click"), e);
-        MsgBox(QString::number(e.numero()) + u' ' + e.description());
+        MsgBox(messageErreur(e));
     } catch (const std::exception& e) {
         MajBase::SignalerErreur(QStringLiteral("CmdEnregiConfig_Click"), e);
         MsgBox(QStringLiteral("0 ") + QString::fromUtf8(e.what()));

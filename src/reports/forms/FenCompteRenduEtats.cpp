@@ -100,7 +100,5 @@ void FenCompteRendu::Command11_Click() {
             QStringLiteral("consoparmachineServiceTalmer.rpt"), this, &erreur))
         return;
     // A failure is no empty period.
-    MsgBox(erreur ? QString::number(erreur->numero()) + QLatin1Char(' ') + erreur->description()
-                  : Global().msg(27),
-           StyleMessage::OK | StyleMessage::Exclamation);
+    MsgBox(erreur ? messageErreur(*erreur) : Global().msg(27), StyleMessage::OK | StyleMessage::Exclamation);
 }

@@ -358,6 +358,8 @@ void FenQuota::ecrireBoites() {
         Valeurs::lireEntier(data2.Field(QStringLiteral("NoLigne"))) != m_ligneBoites)
         return;
     m_remplissageBoites = true;
+    // Reached from the grid's arrow keys as from the buttons and the closing.
+    const AvecSablier sablier;
     try {
         for (auto [modifie, boite, champ] : {std::tuple{modifie2, Text2, QStringLiteral("QtePermise")},
                                              std::tuple{modifie3, Text3, QStringLiteral("Periodicite")}}) {

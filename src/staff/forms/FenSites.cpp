@@ -436,17 +436,18 @@ bool FenSites::CreerEtatCAparSite(Connexion& c, const std::function<void()>& lec
     const QString site = data1.AbsolutePosition() >= 0
                              ? Valeurs::lireTexte(data1.Field(QStringLiteral("NomSite")))
                              : QString();
-    const auto remplir = [&](Connexion& cx, const std::function<void()>& lire) {
+    const auto remplir = [&](Connexion& cx, const std::function<void()>& lire,
+                             const ReportData::ReadColumns&) {
         bool lignes = false;
         Routines::EtatCAsite(
             cx, QDateTime(debut, QTime(0, 0, 0)), QDateTime(fin, QTime(23, 59, 59)), site, [&] {
-                lignes = Valeurs::lireEntier(cx.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM CA"))) > 0;
+                lignes = Valeurs::lireEntier(cx.lireValeur(QStringLiteral("SELECT COUNT(*) FROM CA"))) > 0;
                 if (lignes)
                     lire();
             });
         return lignes;
     };
-    return ReportData::logged(QStringLiteral("CreerEtatCAparSite"), remplir)(c, lecture);
+    return ReportData::logged(QStringLiteral("CreerEtatCAparSite"), remplir)(c, lecture, {});
 }
 
 void FenSites::CmdConsoParSite_Click() {
@@ -465,9 +466,8 @@ void FenSites::CmdConsoParSite_Click() {
     FenCrystalRep& viewer = Instance<FenCrystalRep>();
     viewer.Load();
     OptionsEtat options;
-    options.constructeur = [this](Connexion& c, const std::function<void()>& lecture) {
-        return CreerEtatCAparSite(c, lecture);
-    };
+    options.constructeur = [this](Connexion& c, const std::function<void()>& lecture,
+                                  const ReportData::ReadColumns&) { return CreerEtatCAparSite(c, lecture); };
     QString fichier = QStringLiteral("ConsParSite.RPT");
     const ResultatEtat resultat =
         viewer.ImprimerEtat2(fichier, QString(), QStringLiteral("Consommations du Site ") + nomSite,

@@ -177,7 +177,7 @@ void FrmUtilisateur::Form_Load() {
 void FrmUtilisateur::Form_Activate() {
     try {
         {
-            QSqlQuery q = connexion().executer(QStringLiteral("SELECT COUNT(*) FROM Machines"));
+            QSqlQuery q = connexion().lire(QStringLiteral("SELECT COUNT(*) FROM Machines"));
             NbMachines = q.next() ? q.value(0).toInt() : 0;
         }
         traduireSiEtranger();

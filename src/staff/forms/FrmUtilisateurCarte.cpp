@@ -232,6 +232,7 @@ void FrmUtilisateur::validerLigne() {
     if (!rs.IsOpen() || rs.RecordCount() == 0 || !rs.EditMode())
         return;
     try {
+        const AvecSablier sablier;
         rs.Update();
     } catch (const ErreurExecution& e) {
         // Refused (the row went meanwhile): said, and the row goes back to what the database holds.

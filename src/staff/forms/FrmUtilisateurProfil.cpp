@@ -191,10 +191,11 @@ void FrmUtilisateur::CmdConso_Click() {
         demande.versionGSM = g.OptionVersionGSM;
         // A failure of the builder is logged here and shown by the viewer; CA is then as it was.
         OptionsEtat options;
-        options.constructeur = ReportData::logged(QStringLiteral("CmdConso_Click"),
-                                                  [&](Connexion& c, const std::function<void()>& lecture) {
-                                                      return ConsoSalarie::RemplirCA(c, demande, lecture);
-                                                  });
+        options.constructeur = ReportData::logged(
+            QStringLiteral("CmdConso_Click"),
+            [&](Connexion& c, const std::function<void()>& lecture, const ReportData::ReadColumns&) {
+                return ConsoSalarie::RemplirCA(c, demande, lecture);
+            });
         FenCrystalRep& viewer = Instance<FenCrystalRep>();
         viewer.Load();
         QString fichier = QStringLiteral("ConsUnSalarie.rpt");

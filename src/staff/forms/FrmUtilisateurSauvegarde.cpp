@@ -192,7 +192,11 @@ void FrmUtilisateur::cmdDelete_Click() {
         SauvegardeSalarie::supprimer(connexion(),
                                      Valeurs::lireEntier(rs.Field(QStringLiteral("IdUtilisateur"))));
     } catch (const ErreurExecution& e) {
-        if (e.numero() == ErreurExecution::ErreurBase)
+        // A lost server or a lock held elsewhere is no refusal of the deletion: its own sentence says what
+        // to do.
+        if (echecDeLaBase(e))
+            MsgBox(e.description(), StyleMessage::Exclamation, QStringLiteral("Erreur"));
+        else if (e.numero() == ErreurExecution::ErreurBase)
             MsgBox(g.msg(38), StyleMessage::OKCancel | StyleMessage::Exclamation, QStringLiteral("Erreur"));
         return;
     }

@@ -223,6 +223,8 @@ FenFournisseur::Stockage FenFournisseur::enregistrer(const QString& procedure) {
     }
     if (champs.isEmpty())
         return Stockage::Fait;
+    // Enter, Tab, the grid, the buttons and the closing all store here.
+    const AvecSablier sablier;
     try {
         if (Fournisseurs::ModifierFournisseur(connexion(), m_nautoAffiche, champs) ==
             Fournisseurs::Enregistrement::CodeExistant) {

@@ -126,10 +126,11 @@ void FrmStock::Command9_Click() {
     const QDateTime fin = Valeurs::finPeriode(dernier);
     OptionsEtat options;
     options.valeurs = valeurs;
-    options.constructeur = [&](Connexion& c, const std::function<void()>& read) {
+    options.constructeur = [&](Connexion& c, const std::function<void()>& read,
+                               const ReportData::ReadColumns&) {
         bool lignes = false;
         Routines::EtatCA(c, debut, fin, [&] {
-            lignes = c.valeurUnique(QStringLiteral("SELECT COUNT(*) FROM CA WHERE ") + condition, valeurs)
+            lignes = c.lireValeur(QStringLiteral("SELECT COUNT(*) FROM CA WHERE ") + condition, valeurs)
                          .toLongLong() > 0;
             if (lignes)
                 read();

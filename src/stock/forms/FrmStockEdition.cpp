@@ -285,6 +285,8 @@ bool FrmStock::EnregistrerArticleEnStockTous() {
     if (!ComboBox4->currentText().isEmpty())
         fiche.codeArticle = ComboBox4->currentText().toLongLong();
 
+    // Reached from the keys (the spin button's arrows, the search box) as from the buttons.
+    const AvecSablier sablier;
     try {
         const Enregistrement fait =
             enregistrerArticle(connexion(), Valeurs::lireEntier(champCourant(QStringLiteral("Reference"))),

@@ -78,6 +78,8 @@ void FrmStock::CmdOkStock_Click() {
             m.designation = champCourant(QStringLiteral("Designation"));
             m.commentaire = Text1->text();
             m.jour = QDate::currentDate();
+            // From the button or Enter in the frame.
+            const AvecSablier sablier;
             EntreeStock::entrerStock(connexion(), m);
         } catch (const ErreurExecution& e) {
             // Nothing was written: the frame stays open with what was typed.

@@ -399,6 +399,47 @@ TEST_F(FormBaseTest, HourglassIsOneOverrideCursor) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     FormBase::Sablier(false);
     EXPECT_FALSE(FormBase::SablierActif());
+
+    // A scope's hourglass: an inner one leaves the outer one's on, a failure thrown out clears it.
+    try {
+        const FormBase::AvecSablier dehors;
+        {
+            const FormBase::AvecSablier dedans;
+            EXPECT_TRUE(FormBase::SablierActif());
+        }
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        throw ErreurExecution(ErreurExecution::ErreurBase, QStringLiteral("refus"));
+    } catch (const ErreurExecution&) {
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(FormBase::SablierActif());
+}
+
+// The layer's own failures are shown by their sentence alone; a refusal of the engine, a file that cannot
+// be opened or any other failure keeps its number before its text.
+TEST(FormBaseMessageErreurTest, TheLayersOwnFailuresAreTheirSentenceAlone) {
+    using E = ErreurExecution;
+    const QString muet =
+        QStringLiteral("Le serveur de base de données ne répond pas : réessayez dans un instant.");
+    const QString rompue =
+        QStringLiteral("Le serveur de base de données a été perdu pendant l'enregistrement : "
+                       "rien n'a été écrit. Réessayez.");
+    for (E e : {E(E::BaseInaccessible, muet), E(E::ErreurBase, rompue),
+                E(E::IssueInconnue, QStringLiteral("issue")), E(E::VerrouOccupe, QStringLiteral("occupé"))}) {
+        // Told by the layer, never guessed from the words.
+        EXPECT_FALSE(FormBase::echecDeLaBase(e)) << e.numero();
+        e.marquerDelaCouche();
+        EXPECT_TRUE(FormBase::echecDeLaBase(e)) << e.numero();
+        EXPECT_EQ(FormBase::messageErreur(e), e.description());
+    }
+    EXPECT_EQ(FormBase::messageErreur(E(E::ErreurBase, QStringLiteral("UNIQUE constraint failed [INSERT]"))),
+              QStringLiteral("-2147217900 UNIQUE constraint failed [INSERT]"));
+    EXPECT_EQ(
+        FormBase::messageErreur(E(E::BaseInaccessible, QStringLiteral("Base de données introuvable : x.db"))),
+        QStringLiteral("-2147467259 Base de données introuvable : x.db"));
+    EXPECT_EQ(FormBase::messageErreur(E(E::Overflow, QStringLiteral("Dépassement de capacité"))),
+              QStringLiteral("6 Dépassement de capacité"));
 }
 
 TEST_F(FormBaseTest, EscAndEnterGoToTheOpenPanelElseEscToTheCancelButtonWhoseRefusalHolds) {

@@ -10,6 +10,9 @@
 #include "support/LecteurTagDeTest.h"
 #include "support/ServeurPostgreSQLJetable.h"
 
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,10 +77,10 @@ protected:
     void f11() { QTest::keyClick(f.TextQte, Qt::Key_F11); }
     // The stock of 1001, then the withdrawals: "badge total|quantity amount profile machine" each.
     QStringList etat() {
-        QStringList l(bd().valeurUnique(QStringLiteral("SELECT QteEnStock FROM ArticleEnStock WHERE "
-                                                       "Reference = 1001"))
+        QStringList l(bd().lireValeur(QStringLiteral("SELECT QteEnStock FROM ArticleEnStock WHERE "
+                                                     "Reference = 1001"))
                           .toString());
-        QSqlQuery q = bd().executer(
+        QSqlQuery q = bd().lire(
             QStringLiteral("SELECT V.Utilisateur, V.TypeMouvement, V.Total, D.Quantite, D.PrixAchatUnit, "
                            "D.Profile, D.NoMachine FROM Ventes V JOIN DetailVente D ON D.NumVente = "
                            "V.NumVente ORDER BY V.NumVente"));
@@ -161,9 +164,8 @@ TEST_P(FenComptoirRemiseTest, AFailedRecordingIsShownLoggedAndWritesNothing) {
         f11();
         EXPECT_EQ(f.TextQte->text(), qte);
     }
-    EXPECT_EQ(
-        bd().valeurUnique(QStringLiteral("SELECT QteEnStock FROM ArticleEnStock WHERE Reference = 1003")),
-        QVariant(qint64(-2)));
+    EXPECT_EQ(bd().lireValeur(QStringLiteral("SELECT QteEnStock FROM ArticleEnStock WHERE Reference = 1003")),
+              QVariant(qint64(-2)));
 
     refuserInsertions(bd(), QStringLiteral("DetailVente"), QStringLiteral("ligne refusée"));
     choisirArticle(1001);
@@ -186,7 +188,8 @@ TEST_P(FenComptoirRemiseTest, AFailedRecordingIsShownLoggedAndWritesNothing) {
 
 // A hand-out that fails has no banner beside its box, the previous one's gone as it started. One whose
 // answer was lost (IssueInconnue) reads the employee's history again before its box: without the hand-out
-// when it was not written, with it when it was; a history that cannot be read either leaves the grid empty.
+// when it was not written, with it when it was, and the box, the layer's sentence without a number, says
+// so; a history that cannot be read either leaves the grid empty and the box promises nothing.
 TEST_P(FenComptoirRemiseTest, AFailureHidesTheBannerAndAnUnknownOutcomeReadsTheHistoryAgain) {
     const QString perdue = QStringLiteral("Connexion perdue : issue inconnue");
     // The first statement of the next write loses the answer; with `ecrite` the server had the write
@@ -197,7 +200,7 @@ TEST_P(FenComptoirRemiseTest, AFailureHidesTheBannerAndAnUnknownOutcomeReadsTheH
             if (ecrite)
                 EnregistrerVente(bd(), ValeursCourantes(*f.RsSalaries, *f.RsArticles),
                                  QuantiteVente(f.TextQte->text()));
-            throw ErreurExecution(ErreurExecution::IssueInconnue, perdue);
+            throw ErreurExecution(ErreurExecution::IssueInconnue, perdue).marquerDelaCouche();
         }
         if (injoignable)
             throw ErreurExecution(ErreurExecution::ErreurBase, QStringLiteral("injoignable"));
@@ -220,7 +223,7 @@ TEST_P(FenComptoirRemiseTest, AFailureHidesTheBannerAndAnUnknownOutcomeReadsTheH
             boites.attendreMessage(boite);
         f11();
     };
-    const QString inconnue = QStringLiteral("26300 ") + perdue;
+    const QString inconnue = perdue + QStringLiteral(" La liste est relue pour le montrer.");
     choisirArticle(1001);
     remise(QStringLiteral("1"), QString());
     ASSERT_TRUE(ok());
@@ -237,7 +240,7 @@ TEST_P(FenComptoirRemiseTest, AFailureHidesTheBannerAndAnUnknownOutcomeReadsTheH
     EXPECT_EQ(vu, (QStringList{"", "1", "2", "3"}));
     ecrite = false;
     arme = injoignable = true;
-    remise(QStringLiteral("4"), inconnue);
+    remise(QStringLiteral("4"), perdue);
     EXPECT_EQ(vu, QStringList{""});
     EXPECT_FALSE(f.LabelMessage->isVisible());
     EXPECT_EQ(etat().mid(0, 2), (QStringList{"3", "7A31C 3 1.25|1 1.25 profil 0"}));
@@ -283,6 +286,59 @@ TEST_P(FenComptoirRemiseTest, TheReaderWaitsForTheAnswer) {
     f11();
     EXPECT_EQ(lecteur.lectures, lues);
     EXPECT_EQ(f.TextUtilisateur->text(), QStringLiteral("04E1B7"));
+}
+
+// Another workstation holds the article's row (on SQLite the whole file) longer than a hand-out waits: F11
+// gives up after its bound with the sentence that says so, under the hourglass from the statement that
+// waits to the box, and writes nothing; once the other one is done the same F11 goes through.
+TEST_P(FenComptoirRemiseTest, F11BehindAnotherWorkstationsLockGivesUpUnderTheHourglassAndWritesNothing) {
+    const QString occupe = QStringLiteral(
+        "Un autre poste enregistre les mêmes données : rien n'a été écrit. Réessayez dans un instant.");
+    choisirArticle(1001);
+    // The other workstation, on a connection of its own: its write transaction, then the article's row.
+    bd().debutEcriture(AttenteVerrou::Longue);
+    bd().executer(QStringLiteral("UPDATE ArticleEnStock SET QteEnStock = QteEnStock WHERE Reference = ?"),
+                  {1001});
+    const auto curseur = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? static_cast<int>(c->shape()) : -1;
+    };
+    // The pointer as the statements that wait go (SQLite's BEGIN IMMEDIATE, the server's UPDATE), and
+    // under the box.
+    QList<int> enAttente;
+    Connexion::setSuiviRequetes([&](const QString& sql) {
+        if (sql.startsWith(QLatin1String("BEGIN")) || sql.contains(QLatin1String("UPDATE ArticleEnStock")))
+            enAttente << curseur();
+    });
+    struct Fin {
+        ~Fin() { Connexion::setSuiviRequetes(nullptr); }
+    } fin;
+    DialoguesOuverts boites;
+    int sousLaBoite = -1;
+    boites.pendant = [&] { sousLaBoite = curseur(); };
+    boites.attendreMessage(occupe, Reponse::OK, QStringLiteral("Dorvane"), StyleMessage::OK);
+    QElapsedTimer chrono;
+    chrono.start();
+    f11();
+    const qint64 attente = chrono.elapsed();
+    Connexion::setSuiviRequetes(nullptr);
+    EXPECT_GE(attente, 8000);
+    EXPECT_LE(attente, 20000);
+    ASSERT_FALSE(enAttente.isEmpty());
+    EXPECT_EQ(enAttente, QList<int>(enAttente.size(), Qt::WaitCursor));
+    EXPECT_EQ(sousLaBoite, static_cast<int>(Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(f.LabelMessage->isVisible());
+    bd().annuler();
+    EXPECT_EQ(etat(), QStringList{"9"});
+    EXPECT_EQ(
+        dossier->lignesJournal().filter(QStringLiteral("EnregistrerVente|")),
+        QStringList{QStringLiteral("EnregistrerVente|N°: %1 ").arg(ErreurExecution::VerrouOccupe) + occupe});
+
+    f11();
+    EXPECT_TRUE(ok());
+    EXPECT_EQ(etat(), (QStringList{"8", "7A31C 3 1.25|1 1.25 profil 0"}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, FenComptoirRemiseTest, ::testing::ValuesIn(moteursDeTest()), nomMoteur);

@@ -218,7 +218,9 @@ TEST_F(FenCrystalRepTest, FailuresEmptyReturnsAndNothingToPrintOpenNoWindow) {
     dialogues.attendreMessage(Global().msg(27));
     EXPECT_EQ(essai("RetraitRetour.RPT", "select * from Retour where NomUser = ?", options),
               ResultatEtat::Abandonne);
-    options.constructeur = [](Connexion&, const std::function<void()>&) { return false; };
+    options.constructeur = [](Connexion&, const std::function<void()>&, const ReportData::ReadColumns&) {
+        return false;
+    };
     EXPECT_EQ(essai("ConsParSite.RPT", "CA", options), ResultatEtat::RienAImprimer);
     base->executer("DELETE FROM InfoSociete");
     dialogues.attendreMessageContenant("InfoSociete");

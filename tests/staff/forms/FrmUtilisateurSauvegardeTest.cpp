@@ -165,6 +165,17 @@ TEST_F(FrmUtilisateurSauvegardeTest, DeleteAsksThenRemovesExactlyTheRowShown) {
                               QStringLiteral("Erreur"), StyleMessage::OKCancel | StyleMessage::Exclamation);
     QTest::mouseClick(f.cmdDelete, Qt::LeftButton);
     EXPECT_EQ(compter(), 1);
+    // Another workstation writing past the wait is no refusal: the sentence that says so, nothing removed.
+    base->executer(QStringLiteral("DROP TRIGGER Refus"));
+    base->debutEcriture(AttenteVerrou::Longue);
+    dialogues.attendreMessage(QStringLiteral("Confirmer la suppression de: Martin Paul !"), Reponse::Oui);
+    dialogues.attendreMessage(
+        QStringLiteral("Un autre poste enregistre les mêmes données : rien n'a été écrit. "
+                       "Réessayez dans un instant."),
+        Reponse::OK, QStringLiteral("Erreur"), StyleMessage::Exclamation);
+    QTest::mouseClick(f.cmdDelete, Qt::LeftButton);
+    base->annuler();
+    EXPECT_EQ(compter(), 1);
 }
 
 // After a delete the card shows the next employee; saving it as it stands keeps the stored service, also
