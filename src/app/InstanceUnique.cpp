@@ -1,10 +1,13 @@
 #include "app/InstanceUnique.h"
 
+#include "common/DossierTemporaire.h"
+#include "common/ErreurExecution.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,8 +22,15 @@ std::unique_ptr<QLockFile> nouveauVerrou(const QString& chemin) {
 }
 } // namespace
 
-InstanceUnique::InstanceUnique(const QString& chemin)
-    : m_chemin(chemin.isEmpty() ? cheminParDefaut() : chemin) {}
+InstanceUnique::InstanceUnique(const QString& chemin) : m_chemin(chemin) {
+    if (!m_chemin.isEmpty())
+        return;
+    try {
+        m_chemin = cheminParDefaut();
+    } catch (const ErreurExecution& e) {
+        m_refus = e.description();
+    }
+}
 
 InstanceUnique::~InstanceUnique() {
     liberer();
@@ -31,21 +41,24 @@ bool InstanceUnique::legendeMarqueInstance(const QString& legende) {
 }
 
 QString InstanceUnique::dossierVerrou() {
-    QString dossier = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!dossier.isEmpty())
-        return dossier;
-    dossier = QDir(QDir::tempPath()).filePath(QStringLiteral("dorvane-%1").arg(::getuid()));
-    QDir().mkpath(dossier);
-    QFile::setPermissions(dossier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return dossier;
+    // The session's runtime folder only as the system makes it: the user's, for the user alone.
+    const QString execution = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(execution)) {
+        struct stat etat {};
+        if (::lstat(QFile::encodeName(execution).constData(), &etat) == 0 && S_ISDIR(etat.st_mode) &&
+            etat.st_uid == ::geteuid() && (etat.st_mode & 0777) == 0700)
+            return QDir::cleanPath(execution);
+    }
+    return DossierTemporaire::DossierPrive(QDir::tempPath());
 }
 
 QString InstanceUnique::cheminParDefaut() {
-    return QDir(dossierVerrou()).filePath(kNomFichier);
+    const QString dossier = dossierVerrou();
+    return dossier.isEmpty() ? QString() : QDir(dossier).filePath(kNomFichier);
 }
 
 bool InstanceUnique::autreCopieActive() const {
-    if (m_verrou && m_verrou->isLocked())
+    if (m_chemin.isEmpty() || (m_verrou && m_verrou->isLocked()))
         return false;
     auto essai = nouveauVerrou(m_chemin);
     if (essai->tryLock(0)) {
@@ -58,6 +71,8 @@ bool InstanceUnique::autreCopieActive() const {
 bool InstanceUnique::prendre() {
     if (estPris())
         return true;
+    if (m_chemin.isEmpty())
+        return false;
     m_verrou = nouveauVerrou(m_chemin);
     if (m_verrou->tryLock(0))
         return true;

@@ -11,9 +11,9 @@
 
 class QThread;
 
-// Picture acquisition from a scanner through SANE. The library is initialised while at least one user
-// (a device list, an acquisition) needs it; the SANE configuration (SANE_CONFIG_DIR) is read at that
-// moment.
+// Picture acquisition from a scanner through SANE, which runs in a program of its own (dorvane-scanner,
+// beside the executable), started for each device list and each acquisition: it reads the SANE
+// configuration (SANE_CONFIG_DIR) of the environment at that moment. This process never loads SANE.
 namespace Scanner {
 
 struct Peripherique {
@@ -25,7 +25,8 @@ struct Peripherique {
     QString libelle() const;
 };
 
-// The devices SANE finds, network ones included. Throws ErreurExecution when the library cannot start.
+// The devices SANE finds, network ones included. Throws ErreurExecution when the library cannot start or
+// the search does not end in time.
 QList<Peripherique> listePeripheriques();
 
 // One option set before the scan, by its SANE name ("mode", "resolution", "br-x" in mm...). Numbers go to
@@ -47,7 +48,8 @@ struct Resultat {
 
 // Acquires one picture, blocking: grey or colour frames (one frame, or three one-colour passes), depths
 // 1, 8 and 16, and devices that do not know the height in advance. `progression` receives 0..100, or -1
-// while the height is unknown; `annuler` is looked at between reads.
+// while the height is unknown. Once `annuler` is set the scan stops: its program is asked to end, and killed
+// when it has not within about two seconds; the outcome is then Annulee.
 Resultat acquerir(const QString& peripherique, const QList<Option>& options, const std::atomic_bool& annuler,
                   const std::function<void(int)>& progression = {});
 
@@ -56,7 +58,7 @@ class Acquisition : public QObject {
     Q_OBJECT
 public:
     explicit Acquisition(QObject* parent = nullptr);
-    ~Acquisition() override; // cancels and waits
+    ~Acquisition() override; // cancels and waits (a few seconds at most)
 
     // False while an acquisition is running.
     bool demarrer(const QString& peripherique, const QList<Option>& options);

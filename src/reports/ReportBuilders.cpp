@@ -1,6 +1,7 @@
 #include "reports/ReportBuilders.h"
 
 #include "common/DateTexte.h"
+#include "common/DossierTemporaire.h"
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
@@ -145,6 +146,8 @@ QString preparerImage(Connexion& c, const QString& dossier, const QString& refer
             if (!reduite)
                 throw ErreurExecution(ErreurExecution::Overflow, QStringLiteral("Resample"), ProcedureImage);
         }
+        // Written beside its name and then put in place (SaveJPG): another run of the user's preparing
+        // the same picture at once never reads half a file.
         const QString cible = QDir(dossier).filePath(nomImageRPT(reference));
         mIntelJPEGLibrary::SaveJPG(reduite ? *reduite : dib, cible, 100);
         if (preparees)
@@ -262,12 +265,16 @@ void remplirFiche(Connexion& c, int machine, const QString& procedure, bool imag
 } // namespace
 
 QString dossierImagesRPT() {
-    // Asked of the file system, without writing a trial file: two sheets built at once must not see
-    // each other's trial as a refusal.
-    const QString temporaire = QDir::tempPath();
-    const QFileInfo dossier(temporaire);
-    if (dossier.isDir() && dossier.isWritable())
-        return temporaire;
+    // The user's own folder: a prepared picture found there is one of the user's, never one another
+    // account left in a shared folder.
+    try {
+        const QString temporaire = DossierTemporaire::DossierTemporaireUtilisateur();
+        if (!temporaire.isEmpty())
+            return temporaire;
+    } catch (const ErreurExecution& e) {
+        MajBase::SignalerErreur(ProcedureImage, e);
+        return Global().CheminImage;
+    }
     MajBase::EnregistrerErreur(ProcedureImage,
                                QStringLiteral("Impossible de trouver le chemin du répertoire temporaire !"));
     return Global().CheminImage;

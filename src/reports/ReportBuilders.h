@@ -50,8 +50,9 @@ ReportData::Builder consoParCentreCout(const Periode& periode);
 bool CreerEtatSuiviParHeure(Connexion& connexion, const Periode& periode);
 bool CreerEtatCAparArticle(Connexion& connexion, const Periode& periode);
 
-// The folder of the prepared pictures: the temporary folder, or, when it is missing or takes no file, the
-// picture folder CheminImage (logged under "CreerImageRPT").
+// The folder of the prepared pictures: the user's temporary folder (DossierTemporaireUtilisateur), or,
+// when it is missing, refused or takes no file, the picture folder CheminImage (logged under
+// "CreerImageRPT": the refusal's message, or that no temporary folder was found).
 QString dossierImagesRPT();
 
 // Prepares the picture `reference` (an article's Image) for the picture sheets: "RPT<reference>.jpg" in

@@ -2,9 +2,9 @@
 
 #include "common/DateTexte.h"
 #include "common/ErreurExecution.h"
+#include "common/ProgrammeAuxiliaire.h"
 #include "staff/ReponseClasseur.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -50,32 +50,19 @@ QString texteRaison(quint8 raison, qint32 code) {
     }
 }
 
-// The reader beside the running executable (the program's, a test's or a benchmark's).
-const QString& cheminLecteur() {
-    static const QString chemin =
-        QDir(QCoreApplication::instance()
-                 ? QCoreApplication::applicationDirPath()
-                 : QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath())
-            .filePath(QStringLiteral("dorvane-classeur"));
-    return chemin;
-}
-
 // Runs the reader on the file and gathers its whole answer into `reponse`, calling `recu` after each part.
 // False, with the reason, when the reader does not start, outlives its time, answers too much or wrongly
 // (`recu` gives false), or does not end normally with 0.
 bool lancerLecteur(const QString& chemin, QByteArray& reponse, QString& pourquoi,
                    const std::function<bool()>& recu) {
     // The tests' hook: DORVANE_CLASSEUR_DELAI, in milliseconds, shortens the wall-clock limit.
-    bool fixe = false;
-    int delai = qEnvironmentVariableIntValue("DORVANE_CLASSEUR_DELAI", &fixe);
-    if (!fixe || delai <= 0)
-        delai = R::DelaiMs;
+    const int delai = ProgrammeAuxiliaire::delai("DORVANE_CLASSEUR_DELAI", R::DelaiMs);
     QElapsedTimer temps;
     temps.start();
     QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
-    const QString& lecteur = cheminLecteur();
+    const QString lecteur = ProgrammeAuxiliaire::chemin(QStringLiteral("dorvane-classeur"));
     p.start(lecteur, {chemin}, QIODevice::ReadOnly);
     if (!p.waitForStarted(delai)) {
         pourquoi = QStringLiteral("le lecteur de classeurs %1 ne démarre pas (%2)")

@@ -1,14 +1,19 @@
 #include "app/InstanceUnique.h"
+#include "common/ErreurExecution.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,11 +92,70 @@ TEST_F(InstanceUniqueTest, DossierIllisibleNeBloquePas) {
     EXPECT_FALSE(copie.prendre());
 }
 
-TEST(InstanceUniqueDossier, DossierParDefautExiste) {
-    const QString d = InstanceUnique::dossierVerrou();
-    EXPECT_FALSE(d.isEmpty());
-    EXPECT_TRUE(QDir(d).exists());
-    EXPECT_TRUE(InstanceUnique::cheminParDefaut().startsWith(d));
+// The runtime folder and the temporary folder of a test, put back afterwards.
+class InstanceUniqueDossier : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_xdg = qgetenv("XDG_RUNTIME_DIR");
+        m_tmpdir = qgetenv("TMPDIR");
+        // The system's temporary folder as every account shares it.
+        ASSERT_EQ(::chmod(QFile::encodeName(partage.path()).constData(), 01777), 0);
+        qputenv("TMPDIR", QFile::encodeName(partage.path()));
+    }
+    void TearDown() override {
+        qputenv("XDG_RUNTIME_DIR", m_xdg);
+        if (m_xdg.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", m_tmpdir);
+    }
+    QString prive() const { return partage.filePath(QStringLiteral("dorvane-%1").arg(::getuid())); }
+
+    QTemporaryDir partage, execution;
+    QByteArray m_xdg, m_tmpdir;
+};
+
+// A sound runtime folder takes the lock; without one, or with one that is not the user's alone, the
+// user's private folder of the temporary folder does, never the runtime folder Qt would make up there.
+TEST_F(InstanceUniqueDossier, LeDossierDExecutionOuLeDossierPrive) {
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(execution.path()));
+    EXPECT_EQ(InstanceUnique::cheminParDefaut(), execution.filePath(QStringLiteral("dorvane.lock")));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(execution.path()).constData(), 0777), 0);
+    EXPECT_EQ(InstanceUnique::dossierVerrou(), prive());
+    ASSERT_EQ(::chmod(QFile::encodeName(execution.path()).constData(), 0700), 0);
+    const QString lien = partage.filePath(QStringLiteral("lien"));
+    ASSERT_TRUE(QFile::link(execution.path(), lien));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(lien));
+    EXPECT_EQ(InstanceUnique::dossierVerrou(), prive());
+    ASSERT_TRUE(QFile::remove(lien));
+
+    qunsetenv("XDG_RUNTIME_DIR");
+    InstanceUnique copie;
+    EXPECT_TRUE(copie.refus().isEmpty());
+    EXPECT_EQ(copie.chemin(), QDir(prive()).filePath(QStringLiteral("dorvane.lock")));
+    EXPECT_TRUE(copie.prendre());
+    EXPECT_TRUE(InstanceUnique().autreCopieActive());
+    EXPECT_EQ(QDir(partage.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(prive()).fileName()});
+}
+
+// A lock folder someone else could have planted, with a lock naming a live copy inside, is refused with
+// its reason: no copy is seen in it, no lock is taken there.
+TEST_F(InstanceUniqueDossier, UnDossierPlanteEstRefuse) {
+    qunsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(QDir().mkdir(prive()));
+    ASSERT_EQ(::chmod(QFile::encodeName(prive()).constData(), 0777), 0);
+    QLockFile vivant(QDir(prive()).filePath(QStringLiteral("dorvane.lock")));
+    ASSERT_TRUE(vivant.tryLock(0));
+
+    InstanceUnique copie;
+    EXPECT_TRUE(copie.refus().contains(
+        QStringLiteral("« %1 » est ouvert en écriture à d'autres utilisateurs").arg(prive())))
+        << copie.refus().toStdString();
+    EXPECT_TRUE(copie.chemin().isEmpty());
+    EXPECT_FALSE(copie.autreCopieActive());
+    EXPECT_FALSE(copie.prendre());
+    EXPECT_THROW(InstanceUnique::dossierVerrou(), ErreurExecution);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "imaging/Scanner.h"
 #include "common/ErreurExecution.h"
+#include "support/AuxiliaireEnEssai.h"
 #include "support/ScannerDeTest.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +25,23 @@ Scanner::Resultat scanner(const QList<Option>& options, const QString& appareil 
 
 QList<Option> avec(QList<Option> o, const QList<Option>& plus) {
     return o + plus;
+}
+
+// The states ("S", "T" stopped, "Z"...) of the scanner's programs this process started that still exist.
+QByteArrayList enfantsScanner() {
+    QByteArrayList etats;
+    const QByteArray parent = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ..."
+        const QByteArray ligne = stat.readAll();
+        const QList<QByteArray> apres = ligne.mid(ligne.lastIndexOf(')') + 2).split(' ');
+        if (ligne.contains("(dorvane-scanner)") && apres.size() > 1 && apres[1] == parent)
+            etats << apres[0];
+    }
+    return etats;
 }
 
 } // namespace
@@ -159,6 +180,61 @@ TEST(Scanner, AcquisitionOnAThreadReportsAndCanBeCancelled) {
         Scanner::Acquisition b;
         ASSERT_TRUE(b.demarrer(QStringLiteral("test:0"), ScannerDeTest::lente()));
     }
+}
+
+// SANE runs in dorvane-scanner alone: whatever it leaves behind (a reader thread cancelled inside the C
+// library) cannot hang this process, and a stuck scan is ended by the program, not waited for.
+TEST(Scanner, SaneStaysOutOfTheProgramAndAStuckScanIsKilled) {
+    ScannerDeTest sane;
+    ASSERT_FALSE(Scanner::listePeripheriques().isEmpty());
+    std::atomic_bool annuler{false};
+    int etapes = 0;
+    const Scanner::Resultat annulee =
+        Scanner::acquerir(QStringLiteral("test:0"), ScannerDeTest::lente(), annuler, [&](int) {
+            if (++etapes == 2)
+                annuler = true;
+        });
+    EXPECT_EQ(annulee.issue, Issue::Annulee);
+    QFile cartes(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(cartes.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(cartes.readAll().contains("libsane"));
+
+    // The scanner's program stops for good after its first progress, as a backend locked up would leave it.
+    QElapsedTimer t;
+    {
+        AuxiliaireEnEssai bloque("DORVANE_SCANNER", "arret");
+        Scanner::Acquisition a;
+        QSignalSpy fin(&a, &Scanner::Acquisition::terminee);
+        ASSERT_TRUE(a.demarrer(QStringLiteral("test:0"), ScannerDeTest::lente()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return enfantsScanner() == QByteArrayList{"T"}; }, 5000));
+        t.start();
+        a.annuler();
+        ASSERT_TRUE(fin.wait(5000));
+        EXPECT_LT(t.elapsed(), 3000);
+        EXPECT_EQ(a.resultat().issue, Issue::Annulee);
+        EXPECT_TRUE(a.resultat().image.isNull());
+        EXPECT_EQ(enfantsScanner(), QByteArrayList()) << "the stopped program outlived the scan";
+    }
+
+    // Left silent for its time, without a cancel: a stuck scan is cancelled, a search for devices fails.
+    AuxiliaireEnEssai bloque("DORVANE_SCANNER", "arret", 500);
+    t.start();
+    std::atomic_bool jamais{false};
+    EXPECT_EQ(Scanner::acquerir(QStringLiteral("test:0"), ScannerDeTest::lente(), jamais).issue,
+              Issue::Annulee);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(enfantsScanner(), QByteArrayList());
+    t.start();
+    QString erreur;
+    try {
+        Scanner::listePeripheriques();
+    } catch (const ErreurExecution& e) {
+        erreur = e.description();
+    }
+    EXPECT_EQ(erreur, QStringLiteral(
+                          "La liste des scanners n'a pu être lue : la recherche des scanners ne finit pas"));
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(enfantsScanner(), QByteArrayList());
 }
 
 TEST(Scanner, StoredPictureIs190WideRoundedHalfToEven) {

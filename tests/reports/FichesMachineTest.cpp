@@ -21,6 +21,9 @@
 #include <thread>
 #include <tuple>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using ReportData::Snapshot;
 
 namespace {
@@ -373,6 +376,53 @@ TEST_P(FichesMachine, FailuresRollBackAndTheFolderFallsBack) {
     journal = dossier.lignesJournal();
     ASSERT_EQ(journal.size(), 4);
     EXPECT_EQ(journal[3], "CreerImageRPT|Impossible de trouver le chemin du répertoire temporaire !");
+}
+
+// A temporary folder every account shares: the prepared pictures go to the user's own folder inside it,
+// a picture another account left under the same name is never printed, and the user's folder refused
+// (others could write it) sends them to the picture folder, the refusal logged.
+TEST_P(FichesMachine, APictureLeftInTheSharedFolderIsNeverPrinted) {
+    DossierProgrammeTemp dossier;
+    ASSERT_TRUE(dossier.valide());
+    ASSERT_EQ(::chmod(QFile::encodeName(m_temporaire.path()).constData(), 01777), 0);
+    article(10, 7, "gant");
+    ecrireFichierTest(images("gant.jpg"), jpeg(200, 100));
+    ligne(1, 10, 0, 2);
+    const QByteArray etrangere = jpeg(10, 10);
+    ecrireFichierTest(temporaire("RPTgant.jpg"), etrangere);
+    const QString prive = temporaire(QStringLiteral("dorvane-%1").arg(::getuid()));
+
+    ASSERT_EQ(fiche(ReportBuilders::CreerEtatRemplissageMach(2, 1, "RemplissageMachine")).outcome,
+              Snapshot::Outcome::Ready);
+    QFile preparee(QDir(prive).filePath("RPTgant.jpg"));
+    ASSERT_TRUE(preparee.open(QIODevice::ReadOnly));
+    const QByteArray octets = preparee.readAll();
+    EXPECT_EQ(QImage::fromData(octets).size(), QSize(128, 65));
+    EXPECT_EQ(cnx().valeurUnique("SELECT Picture FROM ARemplissageMachine").toByteArray(), octets);
+    // Nothing but the picture is left in the user's folder, and the other one is as it was.
+    EXPECT_EQ(QDir(prive).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"RPTgant.jpg"});
+    QFile planteeLue(temporaire("RPTgant.jpg"));
+    ASSERT_TRUE(planteeLue.open(QIODevice::ReadOnly));
+    EXPECT_EQ(planteeLue.readAll(), etrangere);
+    EXPECT_TRUE(dossier.lignesJournal().isEmpty());
+
+    ASSERT_TRUE(QDir(prive).removeRecursively());
+    ASSERT_TRUE(QDir().mkdir(prive));
+    ASSERT_EQ(::chmod(QFile::encodeName(prive).constData(), 0777), 0);
+    ecrireFichierTest(QDir(prive).filePath("RPTgant.jpg"), etrangere);
+    ASSERT_EQ(fiche(ReportBuilders::CreerEtatRemplissageMach(2, 1, "RemplissageMachine")).outcome,
+              Snapshot::Outcome::Ready);
+    EXPECT_EQ(QImage(images("RPTgant.jpg")).size(), QSize(128, 65));
+    EXPECT_EQ(
+        QImage::fromData(cnx().valeurUnique("SELECT Picture FROM ARemplissageMachine").toByteArray()).size(),
+        QSize(128, 65));
+    const QStringList journal = dossier.lignesJournal();
+    ASSERT_EQ(journal.size(), 1);
+    EXPECT_TRUE(journal[0].startsWith(
+        QStringLiteral("CreerImageRPT|N°: 75 Le dossier temporaire « %1 » est ouvert en écriture")
+            .arg(prive)))
+        << journal[0].toStdString();
 }
 
 // Two workstations printing the sheets of machines 1 and 2 at once, each computing its lines first: each

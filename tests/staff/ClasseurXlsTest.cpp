@@ -1,5 +1,5 @@
 #include "staff/ClasseurXls.h"
-#include "LecteurClasseurEnEssai.h"
+#include "AuxiliaireEnEssai.h"
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
 
@@ -246,7 +246,7 @@ TEST_F(ClasseurXlsTest, AReaderThatCrashesExceedsALimitOrAnswersShortIsARefusal)
     // A crash and the memory limit end the reader at once; a reader that waits for ever is killed when its
     // time is up.
     for (const char* essai : {"abandon", "memoire", "blocage"}) {
-        LecteurClasseurEnEssai e(essai, 1500);
+        AuxiliaireEnEssai e("DORVANE_CLASSEUR", essai, 1500);
         QElapsedTimer t;
         t.start();
         refuse(essai);
@@ -265,7 +265,7 @@ TEST_F(ClasseurXlsTest, AReaderThatCrashesExceedsALimitOrAnswersShortIsARefusal)
     // until the cut falls past its end.
     int coupure = 0;
     for (;; ++coupure) {
-        LecteurClasseurEnEssai e("tronque:" + QByteArray::number(coupure));
+        AuxiliaireEnEssai e("DORVANE_CLASSEUR", "tronque:" + QByteArray::number(coupure));
         ClasseurXls x;
         if (x.ouvrir(chemin))
             break;
@@ -284,7 +284,7 @@ TEST_F(ClasseurXlsTest, DamagedWorkbooksAreReadOrRefusedNeverFatal) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         modeles << f.readAll();
     }
-    LecteurClasseurEnEssai delai({}, 5000);
+    AuxiliaireEnEssai delai("DORVANE_CLASSEUR", {}, 5000);
     QTemporaryDir d;
     std::mt19937 aleas(85);
     int lus = 0, refuses = 0;

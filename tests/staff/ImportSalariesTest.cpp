@@ -1,5 +1,5 @@
+#include "AuxiliaireEnEssai.h"
 #include "BaseDeTest.h"
-#include "LecteurClasseurEnEssai.h"
 
 #include "db/Valeurs.h"
 #include "staff/ImportSalaries.h"
@@ -270,7 +270,7 @@ TEST_P(ImportSalariesBase, GuardsFormatFailuresAndEmptySheetsWriteNothing) {
         Issue::Format);
     // A workbook whose reading crashes is one that cannot be read.
     for (Classeur c : {Classeur::Generique, Classeur::Rapport1}) {
-        LecteurClasseurEnEssai abandon("abandon");
+        AuxiliaireEnEssai abandon("DORVANE_CLASSEUR", "abandon");
         EXPECT_EQ(importerFichier(c, c == Classeur::Generique ? "import_generique.xls" : "import_rapport.xls")
                       .issue,
                   Issue::Format);

@@ -10,8 +10,9 @@
 #include <QTemporaryDir>
 
 // SANE's "test" backend as the only scanner (or none at all), through a dll.conf of our own under
-// SANE_CONFIG_DIR while the object lives. SANE reads that variable once per process and keeps the folder:
-// the folder is one for the whole run and only its dll.conf changes. The devices are "test:0" and "test:1".
+// SANE_CONFIG_DIR while the object lives: each run of the scanner's program (dorvane-scanner) reads it
+// then. The folder is one for the whole run and only its dll.conf changes. The devices are "test:0" and
+// "test:1".
 class ScannerDeTest {
 public:
     explicit ScannerDeTest(bool avecScanner = true) {

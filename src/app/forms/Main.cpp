@@ -115,10 +115,18 @@ std::optional<int> Main() {
                 return codeFin();
         }
 
-        // 4. A running copy holds the lock: end silently.
-        if (!g.OptionMultiInstance && instanceProgramme().autreCopieActive()) {
-            Session().terminer(0);
-            return codeFin();
+        // 4. A running copy holds the lock: end silently. A lock folder that cannot be trusted is said,
+        // and the run goes on without the lock.
+        if (!g.OptionMultiInstance) {
+            if (!instanceProgramme().refus().isEmpty())
+                MsgBox(
+                    QStringLiteral("Le programme démarre sans pouvoir vérifier qu'il ne tourne pas déjà.\n") +
+                        instanceProgramme().refus(),
+                    StyleMessage::OK | StyleMessage::Exclamation);
+            if (instanceProgramme().autreCopieActive()) {
+                Session().terminer(0);
+                return codeFin();
+            }
         }
 
         // 5-7.

@@ -1,8 +1,9 @@
-// The viewer's send buttons: the report exported to the temporary folder and mailed, as a PDF or as a
+// The viewer's send buttons: the report exported to the user's temporary folder and mailed, as a PDF or as a
 // zipped workbook.
 #include "reports/forms/FenCrystalRep.h"
 
 #include "common/Conversions.h"
+#include "common/DossierTemporaire.h"
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
@@ -40,8 +41,11 @@ void FenCrystalRep::envoyerRapport(bool classeur) {
     const QString procedure =
         classeur ? QStringLiteral("CmdenvoieEmailExcel_Click") : QStringLiteral("CmdEmail_Click");
     try {
-        QString dossier = QDir::tempPath();
-        if (!FnWendrox::DossierAccessibleEnEcriture(dossier)) {
+        // The user's own folder: a file of the same name another account left in a shared folder
+        // neither blocks this send nor is read by it, and no other account reads this report. A folder
+        // refused under its name is shown and logged as any failure here.
+        QString dossier = DossierTemporaire::DossierTemporaireUtilisateur();
+        if (dossier.isEmpty()) {
             MajBase::EnregistrerErreur(
                 procedure, QStringLiteral("Impossible de trouver le chemin du répertoire temporaire !"));
             dossier = FnWendrox::CheminApplication();

@@ -11,6 +11,9 @@
 #include <QLockFile>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class MainTest : public DemarrageFixture {
@@ -170,6 +173,33 @@ TEST_F(MainTest, SecondeCopieSeTaitQuandUneCopieVivanteTientLeVerrou) {
     EXPECT_TRUE(dialogues->appels().isEmpty());
     EXPECT_FALSE(fenLoading().estCharge());
     EXPECT_FALSE(frmPrincipal().estCharge());
+}
+
+// A lock folder of the shared temporary folder that another account could have made, holding a lock of
+// a live copy: said in a box, and the program starts without the lock instead of ending silently.
+TEST_F(MainTest, DossierDeVerrouPlanteEstDitEtLeProgrammeDemarre) {
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR"), tmpdir = qgetenv("TMPDIR");
+    QTemporaryDir partage;
+    ASSERT_EQ(::chmod(QFile::encodeName(partage.path()).constData(), 01777), 0);
+    const QString plante = partage.filePath(QStringLiteral("dorvane-%1").arg(::getuid()));
+    ASSERT_TRUE(QDir().mkdir(plante));
+    ASSERT_EQ(::chmod(QFile::encodeName(plante).constData(), 0777), 0);
+    QLockFile autre(QDir(plante).filePath(QStringLiteral("dorvane.lock")));
+    ASSERT_TRUE(autre.tryLock(0));
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(partage.path()));
+    definirCheminVerrou(QString());
+
+    dialogues->attendreMessageContenant(
+        QStringLiteral("« %1 » est ouvert en écriture à d'autres utilisateurs").arg(plante));
+    const auto code = Main();
+    dialogues->verifierTout();
+    qputenv("TMPDIR", tmpdir);
+    if (!xdg.isNull())
+        qputenv("XDG_RUNTIME_DIR", xdg);
+    EXPECT_FALSE(code.has_value());
+    EXPECT_TRUE(frmPrincipal().isVisible());
+    EXPECT_FALSE(instanceProgramme().estPris());
 }
 
 TEST_F(MainTest, MultiInstanceIgnoreLeVerrou) {

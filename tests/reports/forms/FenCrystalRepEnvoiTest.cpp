@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString Sujet = QStringLiteral("Rapport du distributeur automatique d'E.P.I. : ");
@@ -129,6 +132,47 @@ TEST_F(FenCrystalRepEnvoiTest, BothButtonsLeaveTheirFilesAndMailThemFromTheClose
     dialogues.verifierTout();
     EXPECT_EQ(serveur.nombre(), 2);
     EXPECT_EQ(dossier->lignesJournal().last(), "CmdEmail_Click|N°: 5 Aucun état à envoyer");
+}
+
+// A temporary folder every account shares, holding another account's files of the same report: each
+// send writes and mails the user's own files from the user's folder inside it, one send after another.
+TEST_F(FenCrystalRepEnvoiTest, SendsGoThroughTheUsersOwnFolder) {
+    base->executer("INSERT INTO CA (Nom) VALUES ('Dupont')");
+    ServeurSmtpDeTest serveur;
+    dossier->ecrireIni("Email", "Port", QString::number(serveur.port()));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_temporaire.path()).constData(), 01777), 0);
+    for (const char* extension : {".pdf", ".xlsx", ".zip"}) {
+        const QString fichier = temporaire(QStringLiteral("Conso%1").arg(extension));
+        if (::geteuid() == 0) {
+            int code = -1;
+            OutilsProcessus::lancer(
+                "runuser", {"-u", "nobody", "--", "sh", "-c", "echo autre > \"$1\"", "-", fichier}, &code);
+            ASSERT_EQ(code, 0);
+        } else {
+            QFile f(fichier);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("autre\n") == 6);
+        }
+    }
+    const QString prive = temporaire(QStringLiteral("dorvane-%1").arg(::getuid()));
+    FenCrystalRep& f = rapport("Conso");
+    f.ComboAdressEmail->setEditText("paul@exemple.fr");
+
+    f.CmdEmail_Click();
+    ASSERT_EQ(serveur.nombre(), 1);
+    EXPECT_EQ(ServeurSmtpDeTest::piecesJointes(serveur.message(1)).value("Conso.pdf"),
+              contenu(QDir(prive).filePath("Conso.pdf")));
+    // The first send's files are no obstacle to the next.
+    f.CmdEmail_Click();
+    f.CmdenvoieEmailExcel_Click();
+    ASSERT_EQ(serveur.nombre(), 3);
+    EXPECT_EQ(ServeurSmtpDeTest::piecesJointes(serveur.message(2)).value("Conso.pdf"),
+              contenu(QDir(prive).filePath("Conso.pdf")));
+    EXPECT_EQ(ServeurSmtpDeTest::piecesJointes(serveur.message(3)).value("Conso.zip"),
+              contenu(QDir(prive).filePath("Conso.zip")));
+    EXPECT_TRUE(OutilsProcessus::textePdf(QDir(prive).filePath("Conso.pdf")).contains("Dupont"));
+    for (const char* extension : {".pdf", ".xlsx", ".zip"})
+        EXPECT_EQ(contenu(temporaire(QStringLiteral("Conso%1").arg(extension))), "autre\n") << extension;
+    EXPECT_TRUE(dossier->lignesJournal().isEmpty()) << dossier->lignesJournal().join("\n").toStdString();
 }
 
 TEST_F(FenCrystalRepEnvoiTest, BadInputIsShownAndSendsNothing) {
