@@ -72,6 +72,19 @@ std::optional<QByteArray> versOctetsExacts(const QString& texte) {
     return encodeur.hasError() ? std::nullopt : std::optional<QByteArray>(std::move(octets));
 }
 
+std::optional<QByteArray> morceauDeFichier(const QString& texte, Codage codage, bool premier) {
+    if (codage == Codage::Page)
+        return versOctetsExacts(texte);
+    const QByteArray octets = texte.toUtf8();
+    return premier ? QByteArray("\xEF\xBB\xBF") + octets : octets;
+}
+
+QByteArray versFichier(const QString& texte) {
+    if (std::optional<QByteArray> page = versOctetsExacts(texte))
+        return *std::move(page);
+    return *morceauDeFichier(texte, Codage::Utf8, true);
+}
+
 QString depuisOctets(const QByteArray& octets) {
     QStringDecoder decodeur(IniFile::nomCodePage(IniFile::codePagePour(Global().FichierLangue)));
     if (!decodeur.isValid())

@@ -14,6 +14,18 @@ namespace PageDeCode {
 QByteArray versOctets(const QString& texte);
 // The text in that page when the page has every one of its characters; nothing otherwise.
 std::optional<QByteArray> versOctetsExacts(const QString& texte);
+// How a file's text is written: in that page when the page has every one of its characters (what the
+// workstations' programs have always read), else in UTF-8 after a byte-order mark, so that no letter is
+// turned into "?".
+enum class Codage { Page, Utf8 };
+
+// The whole file's bytes by that rule.
+QByteArray versFichier(const QString& texte);
+// One piece of a file written in pieces, in the codage chosen for the file (the mark before the first
+// piece in UTF-8). Nothing when the codage is the page and the page lacks one of the piece's
+// characters: the file is then written again from its start in UTF-8.
+std::optional<QByteArray> morceauDeFichier(const QString& texte, Codage codage, bool premier);
+
 // Bytes read in that page (a server's replies), as text.
 QString depuisOctets(const QByteArray& octets);
 

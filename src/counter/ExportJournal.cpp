@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <cmath>
+#include <functional>
 
 namespace ExportJournal {
 
@@ -70,25 +71,32 @@ void ajouterValeur(QString& ligne, const QVariant& v, TypeColonne type) {
     }
 }
 
-void ecrireOctets(QSaveFile& sortie, QString& texte) {
-    const QByteArray octets = PageDeCode::versOctets(texte);
-    if (sortie.write(octets) != octets.size())
-        throw ErreurExecution(ErreurExecution::PathFileAccess,
-                              QStringLiteral("Erreur d'accès au chemin/fichier : ") +
-                                  EchecEcriture::message(sortie));
-    texte.clear();
+[[noreturn]] void echecFichier(const QSaveFile& sortie) {
+    throw ErreurExecution(ErreurExecution::PathFileAccess,
+                          QStringLiteral("Erreur d'accès au chemin/fichier : ") +
+                              EchecEcriture::message(sortie));
 }
 
-// The header, then every row of the query as it comes.
+// Writes the piece and empties it; false when the page lacks one of its characters (nothing written).
+bool ecrireMorceau(QSaveFile& sortie, QString& texte, PageDeCode::Codage codage) {
+    const std::optional<QByteArray> octets = PageDeCode::morceauDeFichier(texte, codage, sortie.pos() == 0);
+    if (!octets)
+        return false;
+    if (sortie.write(*octets) != octets->size())
+        echecFichier(sortie);
+    texte.clear();
+    return true;
+}
+
+// The header, then every row of the query as it comes, in the codage given. False when the page lacks a
+// character: the file is then left as it was, for a new pass in UTF-8.
 template <size_t N>
-void ecrire(Connexion& connexion, const QString& fichier, QSqlQuery& requete, const char* const (&champs)[N],
-            const QString& champEnPlus) {
+bool ecrireEn(Connexion& connexion, const QString& fichier, QSqlQuery& requete,
+              const char* const (&champs)[N], const QString& champEnPlus, PageDeCode::Codage codage) {
     QSaveFile sortie(fichier);
     // A folder or a missing folder in the way is refused before any byte is written.
     if (!sortie.open(QIODevice::WriteOnly))
-        throw ErreurExecution(ErreurExecution::PathFileAccess,
-                              QStringLiteral("Erreur d'accès au chemin/fichier : ") +
-                                  EchecEcriture::message(sortie));
+        echecFichier(sortie);
     const QList<TypeColonne> types = connexion.typesColonnes(requete);
     const qsizetype n = types.size();
 
@@ -109,17 +117,30 @@ void ecrire(Connexion& connexion, const QString& fichier, QSqlQuery& requete, co
             ajouterValeur(texte, requete.value(static_cast<int>(i)), types[i]);
         }
         texte += QLatin1String("\r\n");
-        if (texte.size() >= TailleMorceau)
-            ecrireOctets(sortie, texte);
+        if (texte.size() >= TailleMorceau && !ecrireMorceau(sortie, texte, codage))
+            return false;
     }
     if (requete.lastError().isValid())
         throw ErreurExecution(ErreurExecution::ErreurBase, Connexion::texteErreur(requete),
                               QStringLiteral("Connexion"));
-    ecrireOctets(sortie, texte);
+    if (!ecrireMorceau(sortie, texte, codage))
+        return false;
     if (!sortie.commit())
-        throw ErreurExecution(ErreurExecution::PathFileAccess,
-                              QStringLiteral("Erreur d'accès au chemin/fichier : ") +
-                                  EchecEcriture::message(sortie));
+        echecFichier(sortie);
+    return true;
+}
+
+// In the code page when every character fits, else the rows are read again and written in UTF-8.
+template <size_t N>
+void ecrire(Connexion& connexion, const QString& fichier, const std::function<QSqlQuery()>& lire,
+            const char* const (&champs)[N], const QString& champEnPlus) {
+    {
+        QSqlQuery requete = lire();
+        if (ecrireEn(connexion, fichier, requete, champs, champEnPlus, PageDeCode::Codage::Page))
+            return;
+    }
+    QSqlQuery requete = lire();
+    ecrireEn(connexion, fichier, requete, champs, champEnPlus, PageDeCode::Codage::Utf8);
 }
 
 } // namespace
@@ -142,10 +163,11 @@ void ConsoAutreMethode(Connexion& connexion, const QString& fichier, const QDate
         const QString date = connexion.parametreDate();
         sql += QStringLiteral(" WHERE Ventes.LaDate >= ") + date + QStringLiteral(" AND Ventes.LaDate < ") +
                date + QStringLiteral(" ORDER BY Ventes.LaDate, Ventes.NumVente, DetailVente.Id");
-        QSqlQuery requete = connexion.lire(sql, {Valeurs::valeurDate(Valeurs::debutPeriode(debut)),
-                                                 Valeurs::valeurDate(Valeurs::finPeriode(fin))});
-        ecrire(connexion, fichier, requete, ChampsJournal,
-               noAffaire ? QStringLiteral("NoAffaire") : QString());
+        const QVariantList valeurs = {Valeurs::valeurDate(Valeurs::debutPeriode(debut)),
+                                      Valeurs::valeurDate(Valeurs::finPeriode(fin))};
+        ecrire(
+            connexion, fichier, [&] { return connexion.lire(sql, valeurs); }, ChampsJournal,
+            noAffaire ? QStringLiteral("NoAffaire") : QString());
     } catch (const ErreurExecution& e) {
         MajBase::SignalerErreur(QStringLiteral("ConsoAutreMethode"), e);
         throw;
@@ -158,8 +180,8 @@ void ExporterRetoursCSV(Connexion& connexion, const QString& fichier) {
         sql += (i > 0 ? QStringLiteral(", ") : QString()) + QLatin1String(ChampsRetour[i]);
     // A return without a withdrawal date comes last on both backends, as on the original server.
     sql += QStringLiteral(" FROM Retour ORDER BY LaDateRetrait DESC NULLS LAST, Noligne");
-    QSqlQuery requete = connexion.lire(sql);
-    ecrire(connexion, fichier, requete, ChampsRetour, QString());
+    ecrire(
+        connexion, fichier, [&] { return connexion.lire(sql); }, ChampsRetour, QString());
 }
 
 } // namespace ExportJournal

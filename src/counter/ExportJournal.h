@@ -9,9 +9,10 @@ class Connexion;
 // a header of the field names, then one line per row; values joined by ";", a Null value empty; dates
 // dd/MM/yyyy HH:mm:ss (the date alone at midnight); decimals in their shortest text with 4 decimals at
 // most and SeparateurDecimal; whole numbers plain; a value holding ";", a quote, CR or LF quoted
-// (ChampCSV). Every line ends with CR LF, and the text is in the installation's code page (PageDeCode),
-// which the spreadsheet programs of the workstations read. The file is replaced whole or not at all.
-// Rows are streamed from the database, never held whole.
+// (ChampCSV). Every line ends with CR LF, and the text is in the installation's code page, which the
+// spreadsheet programs of the workstations read, or in UTF-8 after a byte-order mark when a character
+// does not fit in it (PageDeCode::Codage). The file is replaced whole or not at all. Rows are streamed
+// from the database, never held whole: met with a character the page lacks, they are read again.
 namespace ExportJournal {
 
 // The withdrawal lines dated from the first day at 00:00:00 up to, not including, the last day at

@@ -182,7 +182,7 @@ void ExporterConfigurationCsv(const QString& chemin, const QList<QStringList>& c
         }
         texte += QLatin1String("\r\n");
     }
-    const QByteArray octets = PageDeCode::versOctets(texte);
+    const QByteArray octets = PageDeCode::versFichier(texte);
     QSaveFile sortie(chemin);
     // A folder of that name, or a missing folder, is refused before any byte is written.
     if (!sortie.open(QIODevice::WriteOnly) || sortie.write(octets) != octets.size() || !sortie.commit())

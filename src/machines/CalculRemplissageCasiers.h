@@ -57,8 +57,9 @@ bool PlancheEtiquettes(Connexion& connexion, qint32 machine, const GrilleCasiers
 
 // Writes the locker grid's cells (row by row, captions included, as displayed) to `chemin`: the cells
 // of a row joined by ";" (a cell holding ";", a double quote, CR or LF quoted by ChampCSV), CR LF after
-// every line, no header, in the installation's code page. The file is replaced whole or left as it was;
-// a failure throws ErreurExecution (75 when the file cannot be written).
+// every line, no header, in the installation's code page, or in UTF-8 after a byte-order mark when a
+// cell has a character the page lacks (PageDeCode::versFichier). The file is replaced whole or left as it
+// was; a failure throws ErreurExecution (75 when the file cannot be written).
 void ExporterConfigurationCsv(const QString& chemin, const QList<QStringList>& cellules);
 
 } // namespace CalculRemplissageCasiers

@@ -2,7 +2,6 @@
 
 #include "common/EchecEcriture.h"
 #include "common/ErreurExecution.h"
-#include "common/PageDeCode.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -46,6 +45,10 @@ void ecrire(QIODevice& fichier, const QByteArray& octets) {
                           f ? EchecEcriture::message(*f)
                             : QStringLiteral("Impossible d'écrire l'archive : %1").arg(fichier.errorString()),
                           QStringLiteral("ZipFile"));
+}
+
+bool estAscii(const QString& texte) {
+    return std::all_of(texte.cbegin(), texte.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 // A name or comment as written; its length goes into a 16-bit field.
@@ -95,13 +98,12 @@ void ZipFile::SetComment(const QString& texte) {
 }
 
 void ZipFile::encoderTextes(const QString& nom, const QString& commentaire) {
-    // In the code page as ever, unless it lacks a character of either: "?" in its place would make two
-    // names one. The zip format then takes both texts in UTF-8, which the entry's flag tells.
-    const std::optional<QByteArray> nomPage = PageDeCode::versOctetsExacts(nom);
-    const std::optional<QByteArray> commentairePage = PageDeCode::versOctetsExacts(commentaire);
-    const bool utf8 = !nomPage || !commentairePage;
-    QByteArray octetsNom = utf8 ? nom.toUtf8() : *nomPage;
-    QByteArray octetsCommentaire = utf8 ? commentaire.toUtf8() : *commentairePage;
+    // A reader takes flagless names in its own DOS page, not in ours ("Salariés" comes out "SalariÚs" on
+    // a French Windows): a text beyond ASCII goes in UTF-8, which the entry's flag tells, for the name
+    // and the comment together. ASCII texts are written as ever, without the flag.
+    const bool utf8 = !estAscii(nom) || !estAscii(commentaire);
+    QByteArray octetsNom = utf8 ? nom.toUtf8() : nom.toLatin1();
+    QByteArray octetsCommentaire = utf8 ? commentaire.toUtf8() : commentaire.toLatin1();
     verifierLongueur(octetsNom, "name");
     verifierLongueur(octetsCommentaire, "comment");
     m_nom = nom;

@@ -22,9 +22,8 @@ private:
     // Fills the entry from a regular file: date and time of its last change, name, data. Throws
     // ErreurExecution when the file cannot be read whole, holds 4 GiB or more, or does not compress.
     void LoadFile(const QString& chemin);
-    // Replaces the stored name; throws over 65,535 bytes. The name and the comment are written in the
-    // installation's code page, or both in UTF-8 with the entry's flag when the page lacks a character
-    // of either.
+    // Replaces the stored name; throws over 65,535 bytes. The name and the comment are written as they
+    // are when both are ASCII, else both in UTF-8 with the entry's flag.
     void SetFileName(const QString& nom);
     // The entry comment, written as the name; throws over 65,535 bytes.
     void SetComment(const QString& texte);
@@ -47,7 +46,7 @@ private:
 
     QString m_nom;
     QString m_commentaire;
-    QByteArray NomFichier;         // in the code page, or UTF-8
+    QByteArray NomFichier;         // ASCII, or UTF-8
     QByteArray Extra;              // always empty
     QByteArray CommentaireFichier; // as the name
     QByteArray Donnees;

@@ -1,11 +1,13 @@
 #include "reports/ReportDocument.h"
 
+#include "common/EchecEcriture.h"
 #include "common/ErreurExecution.h"
 
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <limits>
 
 void ReportDocument::setPage(const QSizeF& sizeTwips, bool landscape) {
@@ -96,7 +98,13 @@ void ReportDocument::paintPage(QPainter& painter, int page, const QRectF& target
 }
 
 void ReportDocument::writePdf(const QString& path, const QString& title) const {
-    QPdfWriter writer(path);
+    const QString source = QStringLiteral("ReportDocument");
+    // Written beside the chosen file and put in its place once whole: a full disk or an interruption
+    // leaves no truncated PDF, and an older file stays as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ErreurExecution(ErreurExecution::PathFileAccess, EchecEcriture::message(file), source);
+    QPdfWriter writer(&file);
     // One device unit per twip: the display list is painted unscaled.
     writer.setResolution(1440);
     writer.setTitle(title);
@@ -108,13 +116,15 @@ void ReportDocument::writePdf(const QString& path, const QString& title) const {
                                      QMarginsF(0, 0, 0, 0)));
     QPainter painter;
     if (!painter.begin(&writer))
-        throw ErreurExecution(ErreurExecution::PathFileAccess,
-                              QStringLiteral("Écriture impossible : %1").arg(path),
-                              QStringLiteral("ReportDocument"));
+        throw ErreurExecution(ErreurExecution::PathFileAccess, EchecEcriture::message(file), source);
     for (int i = 0; i < pageCount(); ++i) {
         if (i > 0)
             writer.newPage();
         paintPage(painter, i, QRectF(0, 0, writer.width(), writer.height()));
     }
-    painter.end();
+    // The PDF engine goes on past a refused write: the file keeps the failure and commit() gives it.
+    // The last buffered bytes are flushed here, as commit() would not report their failure.
+    const bool ended = painter.end();
+    if (!ended || !file.flush() || !file.commit())
+        throw ErreurExecution(ErreurExecution::PathFileAccess, EchecEcriture::message(file), source);
 }

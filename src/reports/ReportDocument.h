@@ -46,8 +46,9 @@ public:
 
     // Paints page `page` (from 0) scaled into `target`, in the painter's coordinates.
     void paintPage(QPainter& painter, int page, const QRectF& target) const;
-    // Writes the whole report as a PDF file (text stays text, so that it can be searched and copied).
-    // Throws ErreurExecution PathFileAccess when the file cannot be written.
+    // Writes the whole report as a PDF file (text stays text, so that it can be searched and copied),
+    // put in place only once written whole. Throws ErreurExecution PathFileAccess, naming the file and
+    // the reason, when it cannot be written whole; `path` then holds what it held before, or nothing.
     void writePdf(const QString& path, const QString& title = QString()) const;
 
     // Building, for the engine.

@@ -27,3 +27,17 @@ TEST(PageDeCode, TheLanguageFilesPageAndAQuestionMarkForTheRest) {
     EXPECT_EQ(PageDeCode::versOctets(QString(moities, 4)), QByteArray("a?b?"));
     reinitialiserEtatGlobal();
 }
+
+// A file stays in the page while the page has all its letters, else it goes to UTF-8 after a mark.
+TEST(PageDeCode, FilesInThePageWhenEveryLetterFits) {
+    reinitialiserEtatGlobal();
+    const QString polonais = QStringLiteral("Łukasz;Wiśniewski\r\n");
+    EXPECT_EQ(PageDeCode::versFichier(QStringLiteral("Hélène")), QByteArray("H\xe9l\xe8ne"));
+    EXPECT_EQ(PageDeCode::versFichier(polonais), QByteArray("\xEF\xBB\xBF") + polonais.toUtf8());
+    Global().FichierLangue = QStringLiteral("/programme/POLAND.LNG");
+    EXPECT_EQ(PageDeCode::versFichier(polonais), QByteArray("\xA3ukasz;Wi\x9C"
+                                                            "niewski\r\n"));
+    EXPECT_EQ(PageDeCode::versFichier(QStringLiteral("a\U0001F600")), QByteArray("\xEF\xBB\xBF"
+                                                                                 "a\xF0\x9F\x98\x80"));
+    reinitialiserEtatGlobal();
+}

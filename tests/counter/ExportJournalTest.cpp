@@ -87,7 +87,7 @@ TEST_P(ExportJournalTest, JournalOfThePeriodInItsOrderFormatsAndCodePage) {
     vente(4, "2026-06-20 23:59:30", QStringLiteral("Martin"), QStringLiteral("Luc"), 7, 1,
           QStringLiteral("AF-7"));
     vente(1, "2026-06-10 00:00:00", QStringLiteral("Dupont"), nulTexte(), 3.75);
-    vente(2, "2026-06-15 12:00:00", QStringLiteral("Łukasz"), QStringLiteral("Zoé"), 1234.5, 2);
+    vente(2, "2026-06-15 12:00:00", QStringLiteral("Cœur"), QStringLiteral("Zoé"), 1234.5, 2);
     vente(3, "2026-06-20 23:59:59", QStringLiteral("Après"), QStringLiteral("Non"), 1);
     vente(5, "2026-06-09 23:59:59", QStringLiteral("Avant"), QStringLiteral("Non"), 1);
     ligne(1, 10, QStringLiteral("Gants été"));
@@ -99,8 +99,10 @@ TEST_P(ExportJournalTest, JournalOfThePeriodInItsOrderFormatsAndCodePage) {
 
     ConsoAutreMethode(cnx(), fichier, QDate(2026, 6, 10), QDate(2026, 6, 20));
     const QByteArray l1 = "1;10/06/2026;B1;Dupont;;10;Gants \xe9t\xe9;2;Mains;RF-1;;Nord;1;3,75\r\n";
-    const QByteArray l2 = "2;15/06/2026 12:00:00;B2;?ukasz;Zo\xe9;20;\"A;B\";2;Mains;RF-1;;Nord;1;1234,5\r\n"
-                          "2;15/06/2026 12:00:00;B2;?ukasz;Zo\xe9;21;;2;Mains;RF-1;;Nord;1;1234,5\r\n";
+    const QByteArray l2 = "2;15/06/2026 12:00:00;B2;C\x9c"
+                          "ur;Zo\xe9;20;\"A;B\";2;Mains;RF-1;;Nord;1;1234,5\r\n"
+                          "2;15/06/2026 12:00:00;B2;C\x9c"
+                          "ur;Zo\xe9;21;;2;Mains;RF-1;;Nord;1;1234,5\r\n";
     const QByteArray l4 = "4;20/06/2026 23:59:30;B4;Martin;Luc;40;\"Gant \"\"Pro\"\"; taille 9 " +
                           QByteArray(129, 'x') + "\";2;Mains;RF-1;;Nord;1;7\r\n";
     EXPECT_EQ(lire(), Entete + "\r\n" + l1 + l2 + l4);
@@ -153,6 +155,48 @@ TEST_P(ExportJournalTest, AmountsTimesAndNumbersKeepTheirText) {
     }
     ConsoAutreMethode(cnx(), fichier, QDate(2026, 6, 15), QDate(2026, 6, 15));
     EXPECT_EQ(lire(), attendu);
+}
+
+// A name the code page lacks, met at the start or after pieces already written in the page: the whole
+// file in UTF-8 after a byte-order mark, every letter kept; the page again once the names fit.
+TEST_P(ExportJournalTest, NamesOutsideTheCodePageWrittenInUtf8) {
+    EtatGlobal& g = Global();
+    g.VersionBase = 15;
+    g.OptionVersionGSM = false;
+    g.SeparateurDecimal = QStringLiteral(",");
+    vente(1, "2026-06-10 08:00:00", QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz"), 2);
+    vente(2, "2026-06-11 08:00:00", QStringLiteral("Lefèvre"), QStringLiteral("Hélène"), 3);
+    ligne(1, 10, QStringLiteral("Gants été"));
+    ligne(2, 20, QStringLiteral("Bottes"));
+    const QByteArray Bom = "\xEF\xBB\xBF";
+    const QString lignes =
+        QStringLiteral("1;10/06/2026 08:00:00;B1;Wiśniewski;Łukasz;10;Gants été;2;Mains;RF-1;;Nord;1;2\r\n"
+                       "2;11/06/2026 08:00:00;B2;Lefèvre;Hélène;20;Bottes;2;Mains;RF-1;;Nord;1;3\r\n");
+    ConsoAutreMethode(cnx(), fichier, QDate(2026, 6, 10), QDate(2026, 6, 11));
+    EXPECT_EQ(lire(), Bom + Entete + "\r\n" + lignes.toUtf8());
+
+    // Far enough down the file that pieces in the page are already written.
+    const QString longue = QString(2000, u'é');
+    for (int n = 3; n <= 40; ++n) {
+        vente(n, "2026-06-12 08:00:00", QStringLiteral("Lefèvre"), QStringLiteral("Hélène"), 1);
+        ligne(n, n, longue);
+    }
+    vente(41, "2026-06-13 08:00:00", QStringLiteral("Łukasz"), QStringLiteral("Zoé"), 1);
+    ligne(41, 41, QStringLiteral("Fin"));
+    ConsoAutreMethode(cnx(), fichier, QDate(2026, 6, 12), QDate(2026, 6, 13));
+    const QByteArray octets = lire();
+    ASSERT_TRUE(octets.startsWith(Bom + Entete + "\r\n"));
+    const QString texte = QString::fromUtf8(octets.mid(Bom.size()));
+    EXPECT_EQ(texte.count(longue), 38);
+    EXPECT_TRUE(texte.endsWith(
+        QStringLiteral("41;13/06/2026 08:00:00;B41;Łukasz;Zoé;41;Fin;2;Mains;RF-1;;Nord;1;1\r\n")));
+    EXPECT_FALSE(texte.contains(u'?') || texte.contains(QChar::ReplacementCharacter));
+
+    ConsoAutreMethode(cnx(), fichier, QDate(2026, 6, 11), QDate(2026, 6, 11));
+    EXPECT_EQ(
+        lire(),
+        Entete + "\r\n2;11/06/2026 08:00:00;B2;Lef\xe8vre;H\xe9l\xe8ne;20;Bottes;2;Mains;RF-1;;Nord;1;3\r\n");
+    EXPECT_TRUE(journal().isEmpty());
 }
 
 TEST_P(ExportJournalTest, FailuresLeaveNoHalfFileAndTheJournalOnesAreLogged) {

@@ -318,6 +318,11 @@ TEST(CalculRemplissageCasiers, ExportDeLaConfiguration) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("1;2\r\n"));
     f.close();
+    // A letter the code page lacks: the whole file in UTF-8 after a byte-order mark, no "?".
+    ExporterConfigurationCsv(chemin, {{QStringLiteral("Łukasz"), QStringLiteral("Gant été")}});
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF") + QStringLiteral("Łukasz;Gant été\r\n").toUtf8());
+    f.close();
     const QString bloque = QDir(dossier.path()).filePath(QStringLiteral("ConfigMachine5.csv"));
     ASSERT_TRUE(QDir().mkpath(bloque));
     try {

@@ -210,11 +210,14 @@ TEST_F(ZipClassTest, AnExistingArchiveIsKeptOrReplacedWhole) {
     EXPECT_EQ(code, 1);
 }
 
-TEST_F(ZipClassTest, NamesAndCommentsInTheCodePage) {
+TEST_F(ZipClassTest, NamesBeyondAsciiAreUtf8WhateverTheCodePage) {
     EXPECT_EQ(ZipFile::GetFileName(QStringLiteral("C:\\RPT SQL\\Conso.xls")), QStringLiteral("Conso.xls"));
     EXPECT_EQ(ZipFile::GetFileName(QStringLiteral("/tmp/a\\b/c.pdf")), QStringLiteral("c.pdf"));
     EXPECT_EQ(ZipFile::GetFileName(QStringLiteral("C:Conso.xls")), QStringLiteral("C:Conso.xls"));
 
+    // Windows-1250 writes every character below, Windows-1252 lacks "Ł" and "ź": either way a reader
+    // takes a flagless name in its own DOS page, so the entry's texts go in UTF-8 with bit 11, in both
+    // headers, their lengths in bytes. An ASCII name with a comment beyond ASCII is flagged too.
     const QString source = fichier(QStringLiteral("Consommation.xls"), "classeur");
     for (const char* langue : {"poland.lng", "french.lng"}) {
         Global().FichierLangue = chemin(QString::fromLatin1(langue));
@@ -222,27 +225,28 @@ TEST_F(ZipClassTest, NamesAndCommentsInTheCodePage) {
         zip.Comment(QStringLiteral("Envoi de mai"));
         ASSERT_TRUE(zip.AddFile(source, QString::fromUtf8("Łódź"), QStringLiteral("Période 05/2024 €")));
         ASSERT_TRUE(zip.AddFile(source));
+        ASSERT_TRUE(zip.AddFile(source, QStringLiteral("Mai.xls"), QStringLiteral("Été")));
         const QString archive = chemin(QStringLiteral("noms.zip"));
         ASSERT_TRUE(zip.WriteZip(archive, true));
         QByteArray commentaire;
         const std::vector<Entree> e = entrees(contenu(archive), &commentaire);
-        ASSERT_EQ(e.size(), 2u);
-        // Windows-1250 has every character; Windows-1252 lacks "Ł" and "ź": name and comment in UTF-8.
-        const bool polonais = langue[0] == 'p';
-        const QByteArray nom = polonais ? QByteArray("\xA3\xF3"
-                                                     "d\x9F")
-                                        : QString::fromUtf8("Łódź").toUtf8();
-        const QByteArray commentaireEntree =
-            polonais ? QByteArray("P\xE9riode 05/2024 \x80") : QStringLiteral("Période 05/2024 €").toUtf8();
+        ASSERT_EQ(e.size(), 3u);
+        const QByteArray nom = QString::fromUtf8("Łódź").toUtf8();
+        const QByteArray commentaireEntree = QStringLiteral("Période 05/2024 €").toUtf8();
         EXPECT_EQ(e[0].nom, nom) << langue;
         EXPECT_EQ(e[0].nomLocal, nom) << langue;
         EXPECT_EQ(e[0].commentaire, commentaireEntree) << langue;
-        EXPECT_EQ(e[0].drapeaux, polonais ? 2 : 0x0802) << langue;
-        EXPECT_EQ(e[0].drapeauxLocaux, e[0].drapeaux) << langue;
+        EXPECT_EQ(e[0].drapeaux, 0x0802) << langue;
+        EXPECT_EQ(e[0].drapeauxLocaux, 0x0802) << langue;
         EXPECT_EQ(e[1].nomLocal, QByteArray("Consommation.xls"));
         EXPECT_EQ(e[1].commentaire, QByteArray());
         EXPECT_EQ(e[1].drapeaux, 2);
         EXPECT_EQ(e[1].drapeauxLocaux, 2);
+        EXPECT_EQ(e[2].nomLocal, QByteArray("Mai.xls"));
+        EXPECT_EQ(e[2].commentaire, QStringLiteral("Été").toUtf8());
+        EXPECT_EQ(e[2].drapeaux, 0x0802);
+        EXPECT_EQ(e[2].drapeauxLocaux, 0x0802);
+        // The archive's comment has no flag: it stays in the code page.
         EXPECT_EQ(commentaire, QByteArray("Envoi de mai"));
         const QString info = zipinfo(archive);
         EXPECT_TRUE(info.contains(QStringLiteral("The zipfile comment is 12 bytes long")))
@@ -291,13 +295,13 @@ TEST_F(ZipClassTest, BadInputIsRefusedClearly) {
     // Linux has no hidden attribute: a dot-file is a file.
     EXPECT_TRUE(zip.AddFile(fichier(QStringLiteral(".cache"), "c")));
 
-    // Names and comments go into 16-bit lengths, counted in bytes of the code page.
+    // Names and comments go into 16-bit lengths, counted in bytes as written.
     const QString source = fichier(QStringLiteral("etat.pdf"), "etat");
     EXPECT_THROW(zip.AddFile(source, QString(65536, u'n')), ErreurExecution);
     EXPECT_THROW(zip.AddFile(source, QString(), QString(65536, u'c')), ErreurExecution);
     EXPECT_EQ(zip.FileCount(), 1);
     EXPECT_TRUE(zip.AddFile(source, QString(65535, u'n'), QString(30000, u'é')));
-    // A name the page cannot write counts its UTF-8 bytes: 16,383 signs of 4 bytes fit, 16,384 do not.
+    // A name beyond ASCII counts its UTF-8 bytes: 16,383 signs of 4 bytes fit, 16,384 do not.
     EXPECT_THROW(zip.AddFile(source, QStringLiteral("\U0001F600").repeated(16384)), ErreurExecution);
     EXPECT_TRUE(zip.AddFile(source, QStringLiteral("\U0001F600").repeated(16383)));
     EXPECT_THROW(zip.Comment(QString(65536, u'c')), ErreurExecution);
@@ -323,7 +327,7 @@ TEST_F(ZipClassTest, BadInputIsRefusedClearly) {
     const std::vector<Entree> e = entrees(contenu(archive), &commentaire);
     ASSERT_EQ(e.size(), 5u);
     EXPECT_EQ(e[1].nom, QByteArray(65535, 'n'));
-    EXPECT_EQ(e[1].commentaire, QByteArray(30000, '\xE9'));
+    EXPECT_EQ(e[1].commentaire, QString(30000, u'é').toUtf8());
     EXPECT_EQ(e[2].nom, QStringLiteral("\U0001F600").repeated(16383).toUtf8());
     EXPECT_EQ(commentaire, QByteArray(65535, 'c'));
     // zipinfo reads it all; it only warns (exit 1) that it shortens the long names it prints.

@@ -48,6 +48,25 @@ TEST_F(ZipperTest, PacksTheFileUnderItsNameReplacingAnOlderArchive) {
     EXPECT_EQ(OutilsProcessus::lancer("unzip", {"-p", chemin("Conso.zip")}), octets);
 }
 
+// A workbook named in French keeps its name on whatever computer opens the archive: readers take a
+// flagless name in a DOS page (a French Windows shows "SalariÚs"), a flagged one in UTF-8.
+TEST_F(ZipperTest, ANameBeyondAsciiReadsBackWhole) {
+    Global().FichierLangue = chemin("french.lng");
+    const QString nom = QString::fromUtf8("Salariés détaillées.xlsx");
+    QFile f(chemin(nom));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("classeur") == 8);
+    f.close();
+    ASSERT_TRUE(Zipper(f.fileName(), chemin("Salaries.zip")));
+    // Each entry: its name, its flags in hex, the length of its name in bytes, its data.
+    const char* lire = "import sys, zipfile\n"
+                       "z = zipfile.ZipFile(sys.argv[1])\n"
+                       "for i in z.infolist():\n"
+                       "    t = '%s|%x|%d|' % (i.filename, i.flag_bits, len(i.orig_filename.encode()))\n"
+                       "    sys.stdout.buffer.write(t.encode() + z.read(i) + b'\\n')\n";
+    const QByteArray lu = OutilsProcessus::lancer("/usr/bin/python3", {"-c", lire, chemin("Salaries.zip")});
+    EXPECT_EQ(QString::fromUtf8(lu), nom + QStringLiteral("|802|27|classeur\n"));
+}
+
 // A missing file gives the end record alone; an archive that cannot be written is told once and gives
 // false, leaving nothing behind.
 TEST_F(ZipperTest, MissingFileGivesTheEndRecordAloneAndAFailedWriteGivesFalse) {

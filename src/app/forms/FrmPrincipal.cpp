@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QIcon>
@@ -105,6 +106,7 @@ FrmPrincipal::FrmPrincipal(QWidget* parent) : FormBase(QStringLiteral("FrmPrinci
         ordre << SSPanel1->findChild<QPushButton*>(d.nom);
     for (int i = 1; i < ordre.size(); ++i)
         setTabOrder(ordre[i - 1], ordre[i]);
+    m_ordreBoutons = ordre;
     SSPanel1->setFixedSize(SSPanel1->sizeHint().expandedTo(QSize(920, 560)));
     // Never smaller than the menu: every button stays whole.
     setMinimumSize(SSPanel1->size() + QSize(16, 16));
@@ -228,6 +230,7 @@ void FrmPrincipal::Form_Load() {
 
     try {
         chargerEtapes();
+        focusSurLePremierBouton();
     } catch (const ErreurExecution& e) {
         if (e.numero() == ErreurExecution::BaseInaccessible) {
             m_baseInaccessible = true;
@@ -241,6 +244,15 @@ void FrmPrincipal::Form_Load() {
     } catch (const std::exception& e) {
         echecChargement(MajBase::TexteJournal(e));
     }
+}
+
+void FrmPrincipal::focusSurLePremierBouton() {
+    // Buttons greyed or hidden by the load are passed over.
+    for (QPushButton* b : std::as_const(m_ordreBoutons))
+        if (b && b->isEnabled() && b->isVisibleTo(this)) {
+            b->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void FrmPrincipal::echecChargement(const QString& journal) {
@@ -484,8 +496,12 @@ void FrmPrincipal::cmdClose_Click() {
 void FrmPrincipal::Commandhelp_Click() {
     const QString manuel =
         CheminsProgramme::cheminManuel(FnWendrox::CheminApplication(), Global().LangueCourante);
-    if (!manuel.isEmpty())
-        Session().ouvrirDocument(manuel);
+    // No manual installed: the button does nothing. A manual nothing can open is named, so that the
+    // user knows why no window came and where to find it.
+    if (!manuel.isEmpty() && !Session().ouvrirDocument(manuel))
+        MsgBox(QStringLiteral("Aucun programme ne peut ouvrir le manuel ") +
+                   QDir::toNativeSeparators(QFileInfo(manuel).absoluteFilePath()) + u'.',
+               StyleMessage::OK | StyleMessage::Exclamation);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -118,6 +118,8 @@ private:
     void Commandhelp_Click();
 
     QPushButton* nouveauBouton(const QString& nom, const QString& legende);
+    // The focus on the first menu button Tab reaches that can be pressed, never " Quitter" by chance.
+    void focusSurLePremierBouton();
 
     // Employee import (FrmPrincipalImport.cpp): one routine per workbook layout.
     void ImportSalarie();
@@ -132,6 +134,7 @@ private:
     bool m_importEnCours = false;
     QString m_erreurChargement;
     frmAbout* m_apropos = nullptr;
+    QList<QPushButton*> m_ordreBoutons; // the menu buttons in their tab order
 };
 
 // The single instance of the run (Instance<FrmPrincipal>()).

@@ -117,6 +117,7 @@ template <class Fn> void FormBase::appeler(const char* evenement, Fn&& fn) {
 void FormBase::Load() {
     if (m_charge)
         return;
+    const bool rechargement = m_dejaCharge;
     if (!m_dejaCharge) {
         memoriserTextes();
         m_dejaCharge = true;
@@ -125,7 +126,20 @@ void FormBase::Load() {
     }
     m_charge = true;
     SuivreLangueCourante();
+    // A reloaded form starts on its first tab stop, as a new instance would; its load may place the
+    // focus elsewhere.
+    if (rechargement)
+        if (QWidget* premier = premierArretTabulation())
+            premier->setFocus(Qt::TabFocusReason);
     appeler("Form_Load", [this] { Form_Load(); });
+}
+
+QWidget* FormBase::premierArretTabulation() const {
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this) &&
+            w->window() == this && !w->focusProxy())
+            return w;
+    return nullptr;
 }
 
 void FormBase::Show() {
@@ -567,6 +581,12 @@ bool FormBase::eventFilter(QObject* objet, QEvent* e) {
             e->ignore();
             return true;
         }
+        break;
+    case QEvent::Polish:
+        // Tab and Shift+Tab leave a grid for the next control, as in every other control: they never
+        // walk its cells.
+        if (auto* vue = qobject_cast<QAbstractItemView*>(objet); vue && vue->window() == this)
+            vue->setTabKeyNavigation(false);
         break;
     case QEvent::Resize:
         // Scrolled contents: the form's controls now lie in them.

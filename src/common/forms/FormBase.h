@@ -28,7 +28,8 @@ class QTimer;
 //   Load()       loads the form when it is not loaded: the captions and grid headers are put back to
 //                their wording at construction (a reloaded form starts afresh, as a new instance would),
 //                then Form_Load() runs. Construction never runs Form_Load: build the controls in the
-//                constructor, fill them in Form_Load.
+//                constructor, fill them in Form_Load. A reload (after an unload) puts the focus back
+//                on the form's first tab stop before Form_Load, which may place it elsewhere.
 //   Show()       Load(), then shows the form modeless, in front and active (nothing is shown when
 //                Form_Load unloaded the form or ended the program).
 //   ShowModal()  Load(), then shows it modal through Session().montrerModal (tests redirect it); returns
@@ -96,6 +97,9 @@ class QTimer;
 //   - otherwise Esc presses the form's cancel or close button (setBoutonAnnuler) when it can be
 //     pressed, so that the form's own refusal to close still holds.
 // A form with other needs (a window with no close button of its own) overrides them.
+//
+// Tab and Shift+Tab leave every grid of the form for the next or previous control: they never walk
+// its cells.
 class FormBase : public QWidget {
     Q_OBJECT
 public:
@@ -262,6 +266,8 @@ private:
     // The form's first activation after a show, or one coming from another of the program's forms.
     bool activationDUneForme();
     bool decharger();
+    // The first control Tab reaches in the form; nullptr when none takes the focus.
+    QWidget* premierArretTabulation() const;
     void memoriserTextes();
     void restaurerTextes();
     template <class Fn> void appeler(const char* evenement, Fn&& fn);

@@ -163,6 +163,8 @@ FenQuota::FenQuota(QWidget* parent)
         creerBouton(QStringLiteral("CmdDelArticle"), QStringLiteral("Suppression d'article"), zone);
     cmdClose = creerBouton(QStringLiteral("cmdClose"), QStringLiteral("Fermer"), zone);
     setBoutonAnnuler(cmdClose);
+    // The name frame: Enter is its OK, Esc its cancel; Esc closes the window only when it is hidden.
+    declarerPanneau(SSFrame1, Command1, Command2);
 
     auto* boutons = new QHBoxLayout;
     boutons->addWidget(CmdAddArticle);

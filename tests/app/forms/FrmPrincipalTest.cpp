@@ -9,6 +9,8 @@
 #include "reports/forms/FenCompteRendu.h"
 #include "reports/forms/FenCrystalRep.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -344,6 +346,21 @@ TEST_F(FrmPrincipalTest, ReportOuvreLeMenuDesEtatsModalSansLePanneau) {
     DetruireInstance<FenCrystalRep>();
 }
 
+// The window opens on its first menu button: a Space pressed at once opens nothing and never ends the
+// program.
+TEST_F(FrmPrincipalTest, FocusInitialSurLePremierBoutonDuMenu) {
+    EntreeMenu e;
+    e.fabrique = [] { return new QWidget; };
+    e.affichage = AffichageMenu::Modal;
+    RegistreMenu::global().enregistrer(QStringLiteral("CmdEmplacement"), e);
+    charger();
+    auto& f = frmPrincipal();
+    f.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    EXPECT_EQ(QApplication::focusWidget(), bouton(QStringLiteral("CmdEmplacement")));
+    EXPECT_NE(QApplication::focusWidget(), f.cmdClose);
+}
+
 TEST_F(FrmPrincipalTest, AideOuvreLeManuel) {
     charger();
     const QString manuel = dossier->fichier(QStringLiteral("documents/mu_quorel.pdf"));
@@ -356,11 +373,18 @@ TEST_F(FrmPrincipalTest, AideOuvreLeManuel) {
     session->attendreOuvrirDocument(dossier->fichier(QStringLiteral("documents/mu_quorelNL.pdf")));
     QTest::mouseClick(bouton(QStringLiteral("Commandhelp")), Qt::LeftButton);
 
-    // Missing manual: nothing at all.
+    // A manual no program opens: a box names it.
     Global().LangueCourante = QStringLiteral("FR");
+    session->attendreOuvrirDocument(manuel, false);
+    dialogues->attendreMessage(QStringLiteral("Aucun programme ne peut ouvrir le manuel ") +
+                               QDir::toNativeSeparators(manuel) + u'.');
+    QTest::mouseClick(bouton(QStringLiteral("Commandhelp")), Qt::LeftButton);
+    dialogues->verifierTout();
+
+    // Missing manual: nothing at all (an unexpected box would fail the test).
     QFile::remove(manuel);
     QTest::mouseClick(bouton(QStringLiteral("Commandhelp")), Qt::LeftButton);
-    EXPECT_EQ(session->documentsOuverts().size(), 2);
+    EXPECT_EQ(session->documentsOuverts().size(), 3);
 }
 
 TEST_F(FrmPrincipalTest, ListeDesMachinesEnOrdreNumerique) {

@@ -388,6 +388,39 @@ TEST_F(FormBaseTest, ReloadStartsFromTheConstructionWording) {
     EXPECT_EQ(f.Text1->text(), QStringLiteral("typed"));
 }
 
+// A form reloaded after an unload starts on its first tab stop; one that only hid keeps its focus. Tab
+// and Shift+Tab leave a grid for the controls around it without moving its current cell.
+TEST_F(FormBaseTest, AReloadStartsOnTheFirstTabStopAndTabLeavesAGrid) {
+    FormeEssai f;
+    auto* grille = new QTableWidget(2, 2, &f);
+    grille->setGeometry(0, 90, 200, 80);
+    QWidget::setTabOrder(f.Text1, grille);
+    QWidget::setTabOrder(grille, f.Command1);
+    montrerActive(f);
+    f.Command1->setFocus();
+    EXPECT_TRUE(f.close());
+    montrerActive(f);
+    EXPECT_EQ(QApplication::focusWidget(), f.Text1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    EXPECT_EQ(f.Text1->text(), QStringLiteral("12"));
+
+    grille->setFocus();
+    grille->setCurrentCell(0, 0);
+    QTest::keyClick(grille, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.Command1);
+    grille->setFocus();
+    QTest::keyClick(grille, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), f.Text1);
+    EXPECT_EQ(grille->currentColumn(), 0);
+
+    f.setMasqueALaFermeture(true);
+    f.Command1->setFocus();
+    EXPECT_TRUE(f.close());
+    montrerActive(f);
+    EXPECT_EQ(QApplication::focusWidget(), f.Command1);
+    EXPECT_TRUE(f.Unload());
+}
+
 TEST_F(FormBaseTest, HourglassIsOneOverrideCursor) {
     ASSERT_EQ(QApplication::overrideCursor(), nullptr);
     FormBase::Sablier(true);

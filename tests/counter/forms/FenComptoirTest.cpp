@@ -13,6 +13,7 @@
 #include "support/LecteurTagDeTest.h"
 #include "support/ServiceSessionScripte.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -468,6 +469,32 @@ TEST_F(FenComptoirTest, KeysHandOutOnceMoveOnFromTheBadgeAndSwitchTheLanguage) {
     QTest::keyClick(f.TextQte, Qt::Key_Backspace);
     QTest::keyClicks(f.TextQte, QStringLiteral("5"));
     EXPECT_EQ(f.TextQte->text(), QStringLiteral("15"));
+}
+
+// After a hand-out the counter is closed; at its next opening a scanned badge goes to the badge box,
+// not to the reference or the quantity where the focus was left.
+TEST_F(FenComptoirTest, EachOpeningStartsOnTheBadgeBox) {
+    donneesCarte();
+    salarie(QStringLiteral("DURAND"), QStringLiteral("1234"));
+    ouvrir();
+    EXPECT_EQ(QApplication::focusWidget(), f.TextUtilisateur);
+    QTest::keyClicks(f.TextUtilisateur, QStringLiteral("1234"));
+    QTest::keyClick(f.TextUtilisateur, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), f.TextReference);
+    f.TextQte->setFocus();
+    QTest::keyClick(f.TextQte, Qt::Key_F11);
+    EXPECT_EQ(f.remises, 1);
+    EXPECT_TRUE(f.close());
+    EXPECT_FALSE(f.estCharge());
+
+    revenirAuMenu();
+    ouvrir();
+    ASSERT_EQ(QApplication::focusWidget(), f.TextUtilisateur);
+    const QString reference = f.TextReference->text(), quantite = f.TextQte->text();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1234"));
+    EXPECT_EQ(f.TextUtilisateur->text(), QStringLiteral("1234"));
+    EXPECT_EQ(f.TextReference->text(), reference);
+    EXPECT_EQ(f.TextQte->text(), quantite);
 }
 
 // The reader is polled every second with the contactless reader only; a new tag goes to the badge box

@@ -1,4 +1,5 @@
 #include "counter/forms/FrmVente.h"
+#include "support/GrillesDeTest.h"
 
 #include "app/forms/RegistreMenu.h"
 #include "common/ErreurExecution.h"
@@ -14,6 +15,8 @@
 #include "support/ServeurSmtpDeTest.h"
 #include "support/ServiceSessionScripte.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -621,4 +624,11 @@ TEST_F(FrmVenteExportTest, MailsTheExportToTheTypedAddressAndShowsARefusal) {
     quitterAdresse(QStringLiteral("z@w.fr"));
     EXPECT_EQ(f.ComboAdressEmail->count(), avant + 1);
     EXPECT_EQ(f.ComboAdressEmail->itemText(avant), QStringLiteral("z@w.fr"));
+}
+
+// Tab and Shift+Tab leave each grid of the window for another control, never walking its cells.
+TEST_F(FrmVenteTest, TabLeavesEachGrid) {
+    journal();
+    ouvrir();
+    EXPECT_GT(tabQuitteChaqueGrille(f), 0);
 }

@@ -184,6 +184,34 @@ TEST_F(FenQuotaTest, ProfilesCreatedRenamedDeletedAndMadeForAnEmployee) {
     EXPECT_TRUE(r.description.contains(QStringLiteral("ProfileQuota"), Qt::CaseInsensitive));
 }
 
+// The name frame takes Enter as OK and Esc as cancel; Esc hides the window only once the frame is
+// hidden. Tab leaves the profile list.
+TEST_F(FenQuotaTest, NameFrameKeysAndTabOutOfTheProfileList) {
+    FenQuota& f = ouvrir();
+    QTest::mouseClick(f.CmdAddProfile, Qt::LeftButton);
+    QTest::keyClicks(f.Text1, QStringLiteral("entree"));
+    QTest::keyClick(f.Text1, Qt::Key_Return);
+    EXPECT_FALSE(f.SSFrame1->isVisible());
+    EXPECT_EQ(f.profils().Field(QStringLiteral("Profile")), QStringLiteral("ENTREE"));
+
+    QTest::mouseClick(f.CmdAddProfile, Qt::LeftButton);
+    QTest::keyClicks(f.Text1, QStringLiteral("echap"));
+    QTest::keyClick(f.Text1, Qt::Key_Escape);
+    EXPECT_FALSE(f.SSFrame1->isVisible());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(nombre(QStringLiteral("SELECT COUNT(*) FROM ProfileQuota WHERE Profile = 'ECHAP'")), 0);
+
+    f.DataGrid1->setFocus();
+    QTest::keyClick(f.DataGrid1, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), f.DataGrid1);
+    f.DataGrid1->setFocus();
+    QTest::keyClick(f.DataGrid1, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), f.DataGrid1);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+}
+
 TEST_F(FenQuotaTest, ArticlesPickedOnceQuantitiesWrittenAndTheArticleFormGivenBack) {
     FenQuota& f = ouvrir();
     nouveauProfil(f, QStringLiteral("atelier"));

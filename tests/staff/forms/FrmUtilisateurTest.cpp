@@ -1,4 +1,5 @@
 #include "staff/forms/FrmUtilisateur.h"
+#include "support/GrillesDeTest.h"
 
 #include "app/forms/RegistreMenu.h"
 #include "common/EtatGlobal.h"
@@ -9,6 +10,7 @@
 #include "support/FormeSurBase.h"
 #include "support/OrdreFrancais.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -425,3 +427,11 @@ TEST_P(FrmUtilisateurTris, HeaderSortsOrderAsTheCollatorAndASavedNameMovesToItsP
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, FrmUtilisateurTris, ::testing::ValuesIn(moteursDeTest()), nomMoteur);
+
+// Tab and Shift+Tab leave each grid of the window for another control, never walking its cells.
+TEST_F(FrmUtilisateurTest, TabLeavesEachGrid) {
+    salarie({{"Nom", QStringLiteral("DUPONT")}, {"NoBadge", QStringLiteral("D1")}});
+    salarie({{"Nom", QStringLiteral("DURAND")}, {"NoBadge", QStringLiteral("D2")}});
+    FrmUtilisateur& f = ouvrir();
+    EXPECT_GT(tabQuitteChaqueGrille(f), 0);
+}

@@ -16,11 +16,13 @@
 #include "stock/EntreeStock.h"
 #include "support/CouvertureLangues.h"
 #include "support/EcransDeTest.h"
+#include "support/GrillesDeTest.h"
 #include "support/OrdreFrancais.h"
 #include "support/ReglagesRegionauxDeTest.h"
 #include "support/ServiceDialogueScripte.h"
 #include "support/ServiceSessionScripte.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1265,4 +1267,11 @@ TEST_P(FrmStockTest, AmountsFollowTheWorkstationsRegionalSettings) {
     cnx().executer(QStringLiteral("UPDATE ArticleEnStock SET PrixAchatUnit = 145.35"));
     reactiver();
     EXPECT_EQ(m->data(m->index(0, 6)).toString(), QStringLiteral("145.35\u00a0€"));
+}
+
+// Tab and Shift+Tab leave each grid of the window for another control, never walking its cells.
+TEST_P(FrmStockTest, TabLeavesEachGrid) {
+    ajouterArticles(3);
+    ouvrir();
+    EXPECT_GT(tabQuitteChaqueGrille((*f)), 0);
 }
