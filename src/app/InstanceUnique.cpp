@@ -5,10 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 const QString kMarque = QStringLiteral("Loading VEZ");
@@ -41,14 +39,11 @@ bool InstanceUnique::legendeMarqueInstance(const QString& legende) {
 }
 
 QString InstanceUnique::dossierVerrou() {
-    // The session's runtime folder only as the system makes it: the user's, for the user alone.
+    // The session's runtime folder only as the system makes it: the user's own, no link.
     const QString execution = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(execution)) {
-        struct stat etat {};
-        if (::lstat(QFile::encodeName(execution).constData(), &etat) == 0 && S_ISDIR(etat.st_mode) &&
-            etat.st_uid == ::geteuid() && (etat.st_mode & 0777) == 0700)
-            return QDir::cleanPath(execution);
-    }
+    if (QDir::isAbsolutePath(execution) && !QFileInfo(execution).isSymLink() &&
+        DossierTemporaire::DossierALUtilisateur(execution))
+        return QDir::cleanPath(execution);
     return DossierTemporaire::DossierPrive(QDir::tempPath());
 }
 

@@ -165,7 +165,6 @@ private:
     friend class InstructionPreparee;
     friend class LectureEnFlux;
     friend class InsertionParLots;
-    friend class EcritureTableTravail;
     // A statement's failure: the engine's text and the statement, never the values, which can be
     // passwords or personal data (the text reaches message boxes and the error log).
     static ErreurExecution echecInstruction(const QString& texte, const QString& sql, qsizetype valeurs);
