@@ -7,6 +7,7 @@
 #include "db/Connexion.h"
 #include "db/Recordset.h"
 #include "db/Valeurs.h"
+#include "reports/Progression.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -73,7 +74,7 @@ ReportTable snapshot(Connexion& c, Table table, const Request& r) {
         return callerRows(c, r.source, r.values, r.columns);
     if (table == Table::CA && !r.filter.isEmpty())
         return callerRows(c, QStringLiteral("select * from CA ") + r.filter, r.filterValues, {});
-    return ReportTable::read(c, tableName(table));
+    return ReportTable::read(c, tableName(table), {}, r.progression);
 }
 
 QString shortDate(const QString& text) {
@@ -203,6 +204,8 @@ Snapshot read(Connexion& c, const Request& r) {
         c.executer(QStringLiteral("INSERT INTO InfoEtat (Titre, Periode) VALUES (?, ?)"),
                    {r.title, r.period});
         s.tables.clear();
+        if (r.progression)
+            r.progression->etape(Progression::Etape::Lecture);
         for (const Table t : order) {
             s.tables << snapshot(c, t, r);
             if (t == Table::InfoSociete && s.tables.last().rowCount() < 1)

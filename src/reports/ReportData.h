@@ -9,6 +9,7 @@
 #include <functional>
 
 class Connexion;
+class Progression;
 
 // The data of one report, as the viewer hands it to the engine: which tables a report file is bound to,
 // by position, and their snapshots, read in one transaction with the builder of the work table and the
@@ -94,6 +95,9 @@ struct Request {
     QString filter; // of CA: appended to "select * from CA " when not empty
     QVariantList filterValues;
     Builder builder; // may be empty
+    // Hears of the rows read of the tables read whole (ReportTable::read). The reading runs inside the
+    // transaction that holds the work tables: whoever shows it must not let other work run meanwhile.
+    Progression* progression = nullptr;
 };
 
 struct Snapshot {

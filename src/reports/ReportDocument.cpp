@@ -2,6 +2,7 @@
 
 #include "common/EchecEcriture.h"
 #include "common/ErreurExecution.h"
+#include "reports/Progression.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -97,7 +98,7 @@ void ReportDocument::paintPage(QPainter& painter, int page, const QRectF& target
     painter.restore();
 }
 
-void ReportDocument::writePdf(const QString& path, const QString& title) const {
+void ReportDocument::writePdf(const QString& path, const QString& title, Progression* progression) const {
     const QString source = QStringLiteral("ReportDocument");
     // Written beside the chosen file and put in its place once whole: a full disk or an interruption
     // leaves no truncated PDF, and an older file stays as it was.
@@ -117,7 +118,11 @@ void ReportDocument::writePdf(const QString& path, const QString& title) const {
     QPainter painter;
     if (!painter.begin(&writer))
         throw ErreurExecution(ErreurExecution::PathFileAccess, EchecEcriture::message(file), source);
+    if (progression)
+        progression->etape(Progression::Etape::Pdf, pageCount());
     for (int i = 0; i < pageCount(); ++i) {
+        if (progression)
+            progression->point(i + 1);
         if (i > 0)
             writer.newPage();
         paintPage(painter, i, QRectF(0, 0, writer.width(), writer.height()));

@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 
+class Progression;
 class QPainter;
 
 // One thing drawn on a page, in twips (1/1440 inch) from the page's top left corner. A text is drawn from
@@ -49,7 +50,10 @@ public:
     // Writes the whole report as a PDF file (text stays text, so that it can be searched and copied),
     // put in place only once written whole. Throws ErreurExecution PathFileAccess, naming the file and
     // the reason, when it cannot be written whole; `path` then holds what it held before, or nothing.
-    void writePdf(const QString& path, const QString& title = QString()) const;
+    // `progression`, when given, hears of the pages written and may stop the writing (Progression::Annulee),
+    // which then leaves `path` as it was too.
+    void writePdf(const QString& path, const QString& title = QString(),
+                  Progression* progression = nullptr) const;
 
     // Building, for the engine.
     void setPage(const QSizeF& sizeTwips, bool landscape);

@@ -7,6 +7,7 @@
 #include "common/Monnaie.h"
 #include "db/Valeurs.h"
 #include "reports/HashTexte.h"
+#include "reports/Progression.h"
 #include "reports/ReportSort.h"
 
 #include <QBuffer>
@@ -117,6 +118,7 @@ struct Chart {
     std::vector<QVariant> labels; // the first value met of each key
     std::vector<double> sums;
     std::vector<size_t> order; // the bars from left to right
+    const ReportElement* source = nullptr;
 };
 
 struct Band {
@@ -190,6 +192,18 @@ private:
 
 public:
     QList<ReportRow>* m_rows = nullptr; // when set, every band placed is also kept as a row of values
+    Progression* m_progression = nullptr; // when set, told of the pages laid out (of the rows, for rows)
+    // The charts' bars, once run() has summed them.
+    QList<ReportChartData> chartData() const {
+        QList<ReportChartData> r;
+        for (const Chart& chart : m_charts) {
+            ReportChartData d{*chart.source, {}};
+            for (const size_t i : chart.order)
+                d.bars.append({chart.labels[i], chart.sums[i]});
+            r.append(std::move(d));
+        }
+        return r;
+    }
 
 private:
     const ReportDefinition& m_d;
@@ -357,6 +371,7 @@ Band Engine::compileBand(const ReportBand& b, int level) {
                                      {},
                                      {},
                                      {}});
+            m_charts.back().source = &e;
             band.elements.push_back(c);
             continue;
         case ReportElement::Type::Text:
@@ -559,9 +574,12 @@ std::vector<int> Engine::orderedRows() {
     std::vector<int> rows;
     const int n = m_t.at(0).rowCount();
     rows.reserve(n);
-    for (int r = 0; r < n; ++r)
+    for (int r = 0; r < n; ++r) {
         if (!m_hasFilter || accepts(m_filter, r))
             rows.push_back(r);
+        if (m_progression)
+            m_progression->point(m_rows ? 0 : 1);
+    }
 
     // Groups always come together; the definition's own order applies when the source gives none, and
     // breaks the ties of the source's columns when it gives them.
@@ -645,6 +663,10 @@ std::vector<int> Engine::orderedRows() {
 void Engine::placeText(const Element& e, QString text, float top) {
     if (text.isEmpty())
         return;
+    // A text is drawn on one line: a line break typed into a value prints as the blank it stands for,
+    // never gluing the words on either side.
+    if (text.contains(u'\n') || text.contains(u'\r'))
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
     int style = e.style;
     float width = m_fonts[style].width(text);
     const ReportElement& s = *e.source;
@@ -994,6 +1016,8 @@ void Engine::runList(const std::vector<int>& rows) {
         }
     };
     for (size_t i = 0; i < rows.size(); ++i) {
+        if (m_progression)
+            m_progression->point(m_rows ? static_cast<qint64>(i) + 1 : m_page + 1);
         const int row = rows[i];
         const int level = m_groupBreaks[i];
         if (i > 0)
@@ -1037,6 +1061,8 @@ void Engine::runLabels(const std::vector<int>& rows) {
     m_doc.newPage();
     m_page = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
+        if (m_progression)
+            m_progression->point(m_rows ? static_cast<qint64>(i) + 1 : m_page + 1);
         const int n = static_cast<int>(i % perPage);
         if (i > 0 && n == 0) {
             m_doc.newPage();
@@ -1054,6 +1080,9 @@ ReportDocument Engine::run() {
     m_printDate = DateTexte::ecrire(FnWendrox::Maintenant().date());
     m_doc.setPage(m_d.pageSize * ReportDocument::TwipsPerMm, m_d.landscape);
     compile();
+    const Progression::Etape step = m_rows ? Progression::Etape::Classeur : Progression::Etape::MiseEnPage;
+    if (m_progression)
+        m_progression->etape(step, m_rows ? m_t.at(0).rowCount() : -1);
     m_left = static_cast<float>(m_d.margins.left() * ReportDocument::TwipsPerMm);
     m_top = static_cast<float>(m_d.margins.top() * ReportDocument::TwipsPerMm);
     m_bottom =
@@ -1061,6 +1090,9 @@ ReportDocument Engine::run() {
         m_pageFooter.height;
 
     const std::vector<int> rows = orderedRows();
+    // The lines the filter keeps, out of all.
+    if (m_progression && m_rows && rows.size() != static_cast<size_t>(m_t.at(0).rowCount()))
+        m_progression->etape(step, static_cast<qint64>(rows.size()));
     sumCharts(rows);
     m_context = rows.empty() ? (m_t.at(0).rowCount() > 0 ? 0 : -1) : rows.front();
     if (m_d.hasLabels)
@@ -1073,15 +1105,22 @@ ReportDocument Engine::run() {
 
 } // namespace
 
-ReportDocument layout(const ReportDefinition& definition, const QList<ReportTable>& tables) {
-    return Engine(definition, tables).run();
+ReportDocument layout(const ReportDefinition& definition, const QList<ReportTable>& tables,
+                      Progression* progression) {
+    Engine engine(definition, tables);
+    engine.m_progression = progression;
+    return engine.run();
 }
 
-QList<ReportRow> tabulate(const ReportDefinition& definition, const QList<ReportTable>& tables) {
+QList<ReportRow> tabulate(const ReportDefinition& definition, const QList<ReportTable>& tables,
+                          QList<ReportChartData>* charts, Progression* progression) {
     QList<ReportRow> rows;
     Engine engine(definition, tables);
     engine.m_rows = &rows;
+    engine.m_progression = progression;
     engine.run();
+    if (charts)
+        *charts = engine.chartData();
     return rows;
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+class Progression;
+
 // One value of a band, as an export writes it.
 struct ReportCell {
     QVariant value; // as read (number, date, text); a total as a number; a fixed text as its text
@@ -28,6 +30,13 @@ struct ReportRow {
     QList<ReportCell> cells;
 };
 
+// A chart's figures as it draws them: its bars left to right, each the key's first value met and the sum
+// of the chart's value over the key's rows.
+struct ReportChartData {
+    ReportElement element;
+    QList<std::pair<QVariant, double>> bars;
+};
+
 // The report engine: a definition and the tables the caller binds to it, by position, laid out once into
 // a document of pages.
 namespace ReportEngine {
@@ -35,13 +44,17 @@ namespace ReportEngine {
 // Lays the report out. The tables are the definition's tables in order (table 1 feeds the detail);
 // extra tables are ignored. A table missing, or a field the definition names that its table does not
 // have, is the ErreurExecution ReportDefinition::ErrorNumber naming the file and the place. The print
-// date is FnWendrox::Maintenant().
-ReportDocument layout(const ReportDefinition& definition, const QList<ReportTable>& tables);
+// date is FnWendrox::Maintenant(). `progression`, when given, hears of the pages laid out and may stop it
+// (Progression::Annulee).
+ReportDocument layout(const ReportDefinition& definition, const QList<ReportTable>& tables,
+                      Progression* progression = nullptr);
 
 // The same report as rows of values: the texts, fields and totals of every band the layout prints (the
 // page header once, no page footer), with the same filter, order, groups and sums; pictures, bars and
-// charts left out. Fails as layout() does.
-QList<ReportRow> tabulate(const ReportDefinition& definition, const QList<ReportTable>& tables);
+// charts left out; the charts' figures in `charts` when given. Fails as layout() does. `progression`, when
+// given, hears of the rows tabulated (Progression::Etape::Classeur) and may stop it.
+QList<ReportRow> tabulate(const ReportDefinition& definition, const QList<ReportTable>& tables,
+                          QList<ReportChartData>* charts = nullptr, Progression* progression = nullptr);
 
 // A value as a report shows it: "" for Null; integers rounded to the nearest (a half to the even one);
 // decimals with the state's decimal separator; money through the program's money text; dates

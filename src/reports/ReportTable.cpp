@@ -4,6 +4,7 @@
 #include "db/Recordset.h"
 #include "db/Valeurs.h"
 #include "reports/HashTexte.h"
+#include "reports/Progression.h"
 #include "reports/ReportSort.h"
 
 #include <QRegularExpression>
@@ -43,7 +44,8 @@ QList<TypeColonne> columnKinds(const QSqlQuery& query, const QSqlRecord& record)
 
 } // namespace
 
-ReportTable ReportTable::read(Connexion& connexion, const QString& source, const QVariantList& values) {
+ReportTable ReportTable::read(Connexion& connexion, const QString& source, const QVariantList& values,
+                              Progression* progression) {
     static const QRegularExpression select(QStringLiteral("^\\s*(select|with)\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
@@ -56,7 +58,7 @@ ReportTable ReportTable::read(Connexion& connexion, const QString& source, const
     const bool whole = select.match(source).hasMatch();
     const QString sql = whole ? source : QStringLiteral("SELECT * FROM ") + source.trimmed();
     QSqlQuery query = connexion.lire(sql, values);
-    ReportTable table = fromQuery(query);
+    ReportTable table = fromQuery(query, progression);
     table.m_ordered = orderBy.match(source).hasMatch();
     // The database orders text its own way: "table order by columns" is put in French order here.
     const QRegularExpressionMatch m = tableOrder.match(source);
@@ -94,7 +96,7 @@ void ReportTable::sortBy(const QString& columns) {
     m_values = std::move(sorted);
 }
 
-ReportTable ReportTable::fromQuery(QSqlQuery& query) {
+ReportTable ReportTable::fromQuery(QSqlQuery& query, Progression* progression) {
     ReportTable table;
     const QSqlRecord record = query.record();
     const int n = record.count();
@@ -137,6 +139,8 @@ ReportTable ReportTable::fromQuery(QSqlQuery& query) {
             table.m_values.append(std::move(v));
         }
         ++table.m_rows;
+        if (progression)
+            progression->point(table.m_rows);
     }
     return table;
 }
@@ -148,7 +152,7 @@ ReportTable ReportTable::fromRecordset(const Recordset& recordset) {
     table.m_rows = recordset.RecordCount();
     for (int r = 0; r < table.m_rows; ++r)
         for (int i = 0; i < n; ++i)
-            table.m_values.append(recordset.ValueAt(r, i));
+            table.m_values.append(QVariant(recordset.ValueAt(r, i)));
     return table;
 }
 

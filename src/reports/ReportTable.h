@@ -8,6 +8,7 @@
 #include <vector>
 
 class Connexion;
+class Progression;
 class QSqlQuery;
 class Recordset;
 
@@ -21,11 +22,12 @@ public:
     // The rows of `source` on `connexion`: a SELECT with its bound values, or a table or view name,
     // optionally followed by " order by " and columns, whose rows are then put in French order (text
     // without regard to case), as the lists of the program are. Throws ErreurExecution as the
-    // connection does.
-    static ReportTable read(Connexion& connexion, const QString& source, const QVariantList& values = {});
+    // connection does. `progression`, when given, hears of the rows read (Progression::point).
+    static ReportTable read(Connexion& connexion, const QString& source, const QVariantList& values = {},
+                            Progression* progression = nullptr);
     // The rows left in an executed query, from its current position; values normalised from the
     // column kinds the driver reports (SQLite columns by their declared type).
-    static ReportTable fromQuery(QSqlQuery& query);
+    static ReportTable fromQuery(QSqlQuery& query, Progression* progression = nullptr);
     // The visible rows of an open recordset, in its current order and filter.
     static ReportTable fromRecordset(const Recordset& recordset);
 

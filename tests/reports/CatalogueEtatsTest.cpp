@@ -131,6 +131,27 @@ TEST_P(CatalogueEtatsTest, StockListsAndValuesPerFamilyAndSupplier) {
                    "Botte", "Gant cuir", "103,40 €", "Total général", "139,64 €"});
 }
 
+// In both stock lists, French and English, a designation of 30 capitals prints whole, and a line break
+// typed into one prints as a blank between its words.
+TEST_P(CatalogueEtatsTest, StockListsHoldThirtyCharacterDesignationsAndPrintALineBreakAsABlank) {
+    const QStringList designations = {"CHAUSSURES DE SECURITE S3 T.42", "MASQUE FFP3 AVEC SOUPAPE BOITE",
+                                      "LUNETTES\r\nANTI-BUEE", "CASQUE\nCHANTIER"};
+    for (int i = 0; i < designations.size(); ++i)
+        cnx().executer("INSERT INTO ArticleEnStock (Reference, Designation, QteEnStock) VALUES (?, ?, 1)",
+                       {401 + i, designations[i]});
+    for (const char* f : {"StockParRef.RPT", "StockParDesi.RPT", "StockParRefEN.rpt", "StockParDesiEN.rpt"}) {
+        const ReportDocument doc =
+            ReportEngine::layout(ReportDefinition::load(dossierEtats(), f), lire(f, "StockGlobal").tables);
+        QStringList textes;
+        for (int p = 0; p < doc.pageCount(); ++p)
+            for (const ReportItem& it : doc.items(p))
+                textes << it.text;
+        for (const QString& d : {designations[0], designations[1], QStringLiteral("LUNETTES ANTI-BUEE"),
+                                 QStringLiteral("CASQUE CHANTIER")})
+            EXPECT_TRUE(textes.contains(d)) << f << ": " << d.toStdString();
+    }
+}
+
 // The employee lists: no period, the report's own heading, every employee once, Null sites, profiles,
 // sizes and machines included; groups counted; sizes in their order of sizes, not of their texts.
 TEST_P(CatalogueEtatsTest, EmployeeListsInTheirOrdersAndGroupsWithoutPeriod) {

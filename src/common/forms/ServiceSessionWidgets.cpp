@@ -42,8 +42,10 @@ void ServiceSessionWidgets::montrerModal(QObject* form) {
     if (!w->isWindow())
         w->setWindowFlag(Qt::Window, true);
     const Qt::WindowModality avant = w->windowModality();
-    if (w->isVisible())
-        w->hide(); // modality can only change while hidden
+    // Modality can only change while hidden; a window already shown modal (a long report shows its
+    // progress) stays shown rather than blink.
+    if (w->isVisible() && w->windowModality() != Qt::ApplicationModal)
+        w->hide();
     w->setWindowModality(Qt::ApplicationModal);
 
     QEventLoop boucle;

@@ -1,5 +1,6 @@
 #include "common/forms/TraductionsQt.h"
 
+#include "common/BoutonsStandardQt.h"
 #include "common/EtatGlobal.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 
 namespace {
 QPointer<QTranslator> s_installee;
+// Qt's standard buttons where its own translation lacks them, asked after it.
+QPointer<BoutonsStandardQt> s_boutons;
 // The language last asked for, loaded or not (a missing translation is not looked for again).
 QString s_langue;
 bool s_demandee = false;
@@ -82,6 +85,12 @@ bool InstallerTraductionsQt(const QString& langue) {
         QCoreApplication::removeTranslator(s_installee);
         delete s_installee;
     }
+    // The last translator installed is asked first: the buttons' go in before Qt's own.
+    if (!s_boutons)
+        s_boutons = new BoutonsStandardQt(QCoreApplication::instance());
+    QCoreApplication::removeTranslator(s_boutons);
+    s_boutons->setLangue(langue);
+    QCoreApplication::installTranslator(s_boutons);
     QString code = langue.trimmed().toLower();
     if (code.isEmpty())
         code = QStringLiteral("fr");

@@ -48,16 +48,18 @@ const Colonne ColonnesDetail[] = {
     {"Quantite", "Quantité", 70, Format::Auto},           {"NoMachine", "N° Machine", 80, Format::Auto},
     {"QteDistribuer", "QteDistribuer", 96, Format::Auto},
 };
+// Narrow enough for every column, the return's date the last, to show across the window at 1024 x 768 in
+// each language.
 const Colonne ColonnesRetours[] = {
-    {"ReferenceArticle", "Ref: ", 70, Format::Auto},
-    {"RefFournisseur", "Ref fournisseur", 110, Format::Texte},
-    {"Designation", "Désignation", 200, Format::Texte},
-    {"Utilisateur", "Salarié", 100, Format::Texte},
-    {"NomUser", "Nom", 120, Format::Texte},
-    {"Ticket", "Ticket", 70, Format::Texte},
-    {"PrenomUser", "Prénom", 110, Format::Texte},
-    {"LaDateRetrait", "Date retrait", 140, Format::DateHeure},
-    {"LaDateRetour", "Date retour", 140, Format::DateHeure},
+    {"ReferenceArticle", "Ref: ", 56, Format::Auto},
+    {"RefFournisseur", "Ref fournisseur", 100, Format::Texte},
+    {"Designation", "Désignation", 150, Format::Texte},
+    {"Utilisateur", "Salarié", 80, Format::Texte},
+    {"NomUser", "Nom", 110, Format::Texte},
+    {"Ticket", "Ticket", 60, Format::Texte},
+    {"PrenomUser", "Prénom", 90, Format::Texte},
+    {"LaDateRetrait", "Date retrait", 136, Format::DateHeure},
+    {"LaDateRetour", "Date retour", 136, Format::DateHeure},
 };
 
 template <size_t N> void definirColonnes(RecordsetModel* modele, const Colonne (&colonnes)[N]) {
@@ -162,7 +164,7 @@ FrmVente::FrmVente(QWidget* parent)
     ComboAdressEmail->installEventFilter(this);
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     setBoutonAnnuler(cmdClose);
-    resize(960, 680);
+    resize(1000, 680);
 }
 
 FrmVente::~FrmVente() = default;

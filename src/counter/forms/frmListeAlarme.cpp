@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -165,6 +166,17 @@ void frmListeAlarme::Form_Load() {
     ColonneTri.clear();
     resize(twipsEnPixels(LargeurForme), twipsEnPixels(HauteurForme));
     OuvrirTableOrView();
+}
+
+void frmListeAlarme::showEvent(QShowEvent* e) {
+    if (!e->spontaneous() && windowModality() != Qt::NonModal)
+        if (const QWidget* proprietaire = proprietaireModal()) {
+            // Inner areas centred on each other, the window manager framing both windows alike.
+            const QWidget* w = proprietaire->window();
+            const QPoint cadre = w->geometry().topLeft() - w->frameGeometry().topLeft();
+            move(w->geometry().center() - rect().center() - cadre);
+        }
+    FormBase::showEvent(e);
 }
 
 void frmListeAlarme::OuvrirTableOrView() {

@@ -61,6 +61,8 @@ protected:
     void Form_Load() override;
     void Form_Unload(bool& annuler) override;
     void Form_Resize() override;
+    // Shown modal, centred over the window that opened it.
+    void showEvent(QShowEvent* e) override;
 
 private slots:
     void cmdAdd_Click();

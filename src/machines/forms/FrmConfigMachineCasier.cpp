@@ -51,6 +51,8 @@ FrmConfigMachineCasier::FrmConfigMachineCasier(QWidget* parent)
 
     Command5 = creerBouton(QStringLiteral("Command5"), QStringLiteral("Imprimer"));
     Command6 = creerBouton(QStringLiteral("Command6"), QStringLiteral("Export Excel"));
+    Command5->setEnabled(false);
+    Command6->setEnabled(false);
     Label1 = etiquette(this, "Label1", QStringLiteral("Désignation:"));
     Label4 = etiquette(this, "Label4", QString());
     Label4->setWordWrap(true);
@@ -117,6 +119,13 @@ void FrmConfigMachineCasier::disposer(const QSize& place) {
     placer(Label5, g, 9390, l, 240);
     placer(cmdClose, g, 9990, l, 495);
     setFixedSize(twipsEnPixels(largeur), twipsEnPixels(HauteurTwips));
+    ajusterColonnesCasiers();
+}
+
+void FrmConfigMachineCasier::masquerDisposition() {
+    FormeMachine::masquerDisposition();
+    Command5->setEnabled(false);
+    Command6->setEnabled(false);
 }
 
 void FrmConfigMachineCasier::Form_Load() {

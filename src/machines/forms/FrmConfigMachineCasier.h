@@ -66,6 +66,8 @@ protected:
     void Form_Load() override;
     void disposer(const QSize& place) override;
     void Form_Activate() override;
+    // Without a grid drawn there is nothing to print nor to export: their buttons are off.
+    void masquerDisposition() override;
 
 private:
     // The title: Msg(4) and the site, whole.
@@ -91,6 +93,9 @@ private:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
 
     void preparerGrille();
+    // The lockers' columns at their design width where the grid has room for them; in a grid narrower
+    // than that they share its width, never narrower than their captions (the grid then scrolls sideways).
+    void ajusterColonnesCasiers();
     void brancherFiches();
     // Opens a sheet modal over the window with its builder, then draws the grid again.
     ResultatEtat imprimerFiche(const QString& fichier, const QString& titre, const QString& source,

@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <algorithm>
 #include <array>
@@ -193,10 +194,9 @@ void FrmConfigMachineCasier::LireConfigMachineColonne() {
         fixe(r, 0,
              r > 0 && lignesDessinees[static_cast<size_t>(r)] ? colonne + QString::number(r) : QString());
     const QString etage = Global().msg(40);
-    for (int i = 1; i < colonnes; ++i) {
-        MSFlexGrid1->setColumnWidth(i, twipsEnPixels(LargeurCasier));
+    for (int i = 1; i < colonnes; ++i)
         fixe(0, i, etage + QString::number(i));
-    }
+    ajusterColonnesCasiers();
     afficherTitre();
 
     const GrilleCasiers::Option option = optionChoisie();
@@ -227,6 +227,25 @@ void FrmConfigMachineCasier::LireConfigMachineColonne() {
     MSFlexGrid1->scrollToTop();
     MSFlexGrid1->setUpdatesEnabled(true);
     m_dessin = false;
+    Command5->setEnabled(true);
+    Command6->setEnabled(true);
+}
+
+void FrmConfigMachineCasier::ajusterColonnesCasiers() {
+    const int portes = MSFlexGrid1->columnCount() - 1;
+    if (portes < 1)
+        return;
+    const int place = MSFlexGrid1->maximumViewportSize().width() - MSFlexGrid1->columnWidth(0);
+    const QFontMetrics mesure(MSFlexGrid1->font());
+    int legende = 0;
+    for (int i = 1; i <= portes; ++i)
+        if (const QTableWidgetItem* item = MSFlexGrid1->item(0, i))
+            legende = std::max(legende, mesure.horizontalAdvance(item->text()));
+    legende +=
+        2 * (MSFlexGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, MSFlexGrid1) + 1);
+    const int largeur = std::min(twipsEnPixels(LargeurCasier), std::max(legende, place / portes));
+    for (int i = 1; i <= portes; ++i)
+        MSFlexGrid1->setColumnWidth(i, largeur);
 }
 
 void FrmConfigMachineCasier::afficherTitre() {
@@ -342,8 +361,8 @@ void FrmConfigMachineCasier::CmdEnregiConfig_Click() {
 QImage FrmConfigMachineCasier::ImageGrille() const {
     const QTableWidget* g = MSFlexGrid1;
     int largeur = 0, hauteur = 0;
-    for (int c = 0; c < g->columnCount(); ++c)
-        largeur += g->columnWidth(c);
+    if (g->columnCount() > 0)
+        largeur = g->columnWidth(0) + (g->columnCount() - 1) * twipsEnPixels(LargeurCasier);
     for (int r = 0; r < g->rowCount(); ++r)
         hauteur += g->rowHeight(r);
     QImage image(std::max(1, largeur + 1), std::max(1, hauteur + 1), QImage::Format_RGB32);
@@ -356,7 +375,8 @@ QImage FrmConfigMachineCasier::ImageGrille() const {
         int x = 0;
         const int h = g->rowHeight(r);
         for (int c = 0; c < g->columnCount(); ++c) {
-            const int w = g->columnWidth(c);
+            // The lockers at their design width, whatever room the screen left them.
+            const int w = c == 0 ? g->columnWidth(0) : twipsEnPixels(LargeurCasier);
             const QRect cellule(x, y, w, h);
             if (const QTableWidgetItem* item = g->item(r, c)) {
                 const QBrush fond = item->background();

@@ -5,15 +5,19 @@
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
 #include "common/IniFile.h"
+#include "common/MODTranslate.h"
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
 #include "common/forms/Instance.h"
 #include "common/forms/ListeAdresses.h"
 #include "common/forms/ProgessBarre.h"
 #include "common/forms/RangeeRepliable.h"
+#include "db/Connexion.h"
 #include "reports/ReportEngine.h"
 #include "reports/forms/FenCompteRendu.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -23,11 +27,13 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -61,6 +67,26 @@ QToolButton* extremite(const QString& nom, QStyle::StandardPixmap image, const Q
     b->setIcon(parent->style()->standardIcon(image));
     b->setToolTip(bulle);
     return b;
+}
+
+// Where a long piece of work stands, in the interface's language.
+QString texteProgression(const QString& section, Progression::Etape etape, qint64 fait, qint64 total) {
+    const auto texte = [&](const char* cle, const char* francais) {
+        return MODTranslate::TexteLangue(section, QLatin1String(cle), QString::fromUtf8(francais));
+    };
+    switch (etape) {
+    case Progression::Etape::Lecture:
+        return texte("MsgProgressionLecture", "Lecture des données : ligne %1").arg(fait);
+    case Progression::Etape::MiseEnPage:
+        return texte("MsgProgressionMiseEnPage", "Mise en page : page %1").arg(fait);
+    case Progression::Etape::Apercu:
+        return texte("MsgProgressionApercu", "Préparation de l'aperçu : page %1 sur %2").arg(fait).arg(total);
+    case Progression::Etape::Pdf:
+        return texte("MsgProgressionPdf", "Écriture du PDF : page %1 sur %2").arg(fait).arg(total);
+    case Progression::Etape::Classeur:
+        return texte("MsgProgressionClasseur", "Écriture du classeur : ligne %1 sur %2").arg(fait).arg(total);
+    }
+    return QString();
 }
 
 } // namespace
@@ -122,11 +148,17 @@ FenCrystalRep::FenCrystalRep(QWidget* parent) : FormBase(QStringLiteral("FenCrys
         return g;
     };
     auto* rangee = new RangeeRepliable(barre, 8);
-    rangee->addWidget(groupe({CmdImprimer, CmdExportPdf, CmdExportExcel, CmdPremierePage, CmdPagePrecedente,
-                              TextPage, LabelPages, CmdPageSuivante, CmdDernierePage, CmdZoomMoins,
-                              CmdZoomPlus, CmdPageEntiere, CmdPleineLargeur}));
-    rangee->addWidget(
-        groupe({Label1, ComboAdressEmail, ComboEmail, CmdEmail, CmdenvoieEmailExcel, ProgressBar1}));
+    m_commandes = {
+        groupe({CmdImprimer, CmdExportPdf, CmdExportExcel, CmdPremierePage, CmdPagePrecedente, TextPage,
+                LabelPages, CmdPageSuivante, CmdDernierePage, CmdZoomMoins, CmdZoomPlus, CmdPageEntiere,
+                CmdPleineLargeur}),
+        groupe({Label1, ComboAdressEmail, ComboEmail, CmdEmail, CmdenvoieEmailExcel, ProgressBar1})};
+    for (QWidget* g : std::as_const(m_commandes))
+        rangee->addWidget(g);
+    LabelProgression = new QLabel(this);
+    LabelProgression->setObjectName(QStringLiteral("LabelProgression"));
+    LabelProgression->setContentsMargins(8, 4, 8, 4);
+    LabelProgression->hide();
 
     m_apercu = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     CRViewer1 = new QPrintPreviewWidget(m_apercu.get(), this);
@@ -139,6 +171,7 @@ FenCrystalRep::FenCrystalRep(QWidget* parent) : FormBase(QStringLiteral("FenCrys
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->setSpacing(0);
     disposition->addWidget(barre);
+    disposition->addWidget(LabelProgression);
     auto* vue = new QHBoxLayout;
     vue->setContentsMargins(0, 0, Conversions::twipsEnPixels(100), 0);
     vue->addWidget(CRViewer1);
@@ -262,6 +295,66 @@ void FenCrystalRep::ecrireDestinataires(bool silencieux) {
     }
 }
 
+void FenCrystalRep::closeEvent(QCloseEvent* e) {
+    if (occupe()) {
+        m_arret = true;
+        e->ignore();
+        return;
+    }
+    FormBase::closeEvent(e);
+}
+
+void FenCrystalRep::avecProgression(const std::function<void(Progression&)>& travail) {
+    Progression progression([this](Progression::Etape etape, qint64 fait,
+                                   qint64 total) { return montrerProgression(etape, fait, total); },
+                            m_delaiProgression, m_intervalleProgression);
+    m_progression = &progression;
+    m_arret = false;
+    const auto fin = qScopeGuard([this] {
+        m_progression = nullptr;
+        LabelProgression->clear();
+        if (!LabelProgression->isHidden()) {
+            LabelProgression->hide();
+            for (QWidget* g : std::as_const(m_commandes))
+                g->setEnabled(true);
+        }
+    });
+    travail(progression);
+}
+
+bool FenCrystalRep::montrerProgression(Progression::Etape etape, qint64 fait, qint64 total) {
+    if (m_arret)
+        return false;
+    LabelProgression->setText(texteProgression(objectName(), etape, fait, total));
+    // Inside the transaction that holds the shared work tables nothing else may run, nor wait on them:
+    // the label is painted where it shows, no more.
+    if (const Connexion* c = connexionOuverte(); c && c->enTransaction()) {
+        if (LabelProgression->isVisible())
+            LabelProgression->repaint();
+        return true;
+    }
+    if (LabelProgression->isHidden()) {
+        for (QWidget* g : std::as_const(m_commandes))
+            g->setEnabled(false);
+        LabelProgression->show();
+    }
+    if (!isVisible()) {
+        // A preparation: the viewer comes up modal over the window the report was asked from, as it stays.
+        QWidget* demandeur = m_demandeur ? m_demandeur.data() : QApplication::activeWindow();
+        setWindowModality(Qt::ApplicationModal);
+        if (demandeur && demandeur->window() != this) {
+            winId();
+            if (QWindow* w = windowHandle(); w && demandeur->window()->windowHandle())
+                w->setTransientParent(demandeur->window()->windowHandle());
+        }
+        show();
+        raise();
+        activateWindow();
+    }
+    QCoreApplication::processEvents();
+    return !m_arret;
+}
+
 bool FenCrystalRep::eventFilter(QObject* objet, QEvent* e) {
     if (objet == ComboAdressEmail && e->type() == QEvent::FocusOut)
         ComboAdressEmail_LostFocus();
@@ -280,6 +373,8 @@ ResultatEtat FenCrystalRep::ImprimerEtat(QString& fichier, const QString& formul
                                          const QString& source, QWidget* proprietaire, const QString& filtre,
                                          const OptionsEtat& options) {
     try {
+        m_demandeur = proprietaire;
+        const auto oubli = qScopeGuard([this] { m_demandeur = nullptr; });
         Sablier(true);
         Load();
         const ResultatEtat r = ImprimerEtat2(fichier, formule, titre, source, filtre, options);
@@ -298,8 +393,12 @@ ResultatEtat FenCrystalRep::ImprimerEtat2(QString& fichier, const QString& formu
                                           const QString& source, const QString& filtre,
                                           const OptionsEtat& options) {
     Q_UNUSED(formule);
+    if (occupe())
+        return ResultatEtat::Abandonne;
     try {
         return preparer(fichier, titre, source, filtre, options);
+    } catch (const Progression::Annulee&) {
+        // Closed meanwhile: the user knows.
     } catch (const ErreurExecution& e) {
         MsgBox(QString::number(e.numero()) + QLatin1Char(' ') + e.description());
     } catch (const std::exception& e) {
@@ -332,8 +431,31 @@ ResultatEtat FenCrystalRep::preparer(QString& fichier, const QString& titre, con
     requete.filter = filtre;
     requete.filterValues = options.valeursFiltre;
     requete.builder = options.constructeur;
-    ReportData::Snapshot donnees = ReportData::read(connexion(), requete);
-    fermerConnexion();
+    // The preview shows the last report's pages until it is painted again: out of sight meanwhile.
+    CRViewer1->hide();
+    const auto apercu = qScopeGuard([this] { CRViewer1->show(); });
+    ReportData::Snapshot donnees;
+    ReportDocument document;
+    avecProgression([&](Progression& progression) {
+        requete.progression = &progression;
+        donnees = ReportData::read(connexion(), requete);
+        fermerConnexion();
+        if (donnees.outcome != ReportData::Snapshot::Outcome::Ready)
+            return;
+        document = ReportEngine::layout(definition, donnees.tables, &progression);
+        setWindowTitle(titre);
+        m_titre = titre;
+        m_definition = std::move(definition);
+        m_tables = std::move(donnees.tables);
+        m_document = std::move(document);
+        // A report stopped halfway is not kept: nothing of it may be mailed afterwards.
+        auto inacheve = qScopeGuard([this] { vider(); });
+        afficher();
+        // Stopped while the preview was painted (nothing may cross its signal).
+        if (m_arret)
+            throw Progression::Annulee();
+        inacheve.dismiss();
+    });
 
     if (donnees.outcome == ReportData::Snapshot::Outcome::NothingToPrint) {
         Sablier(false);
@@ -346,15 +468,6 @@ ResultatEtat FenCrystalRep::preparer(QString& fichier, const QString& titre, con
         Unload();
         return ResultatEtat::Abandonne;
     }
-    ReportDocument document = ReportEngine::layout(definition, donnees.tables);
-
-    setWindowTitle(titre);
-    m_titre = titre;
-    m_definition = std::move(definition);
-    m_tables = std::move(donnees.tables);
-    m_document = std::move(document);
-    Sablier(true);
-    afficher();
     Sablier(false);
     return ResultatEtat::Pret;
 }
@@ -382,7 +495,11 @@ bool FenCrystalRep::CreerEtatConsoParCentreCout(const QString& fichier, QWidget*
     static const QString Titre = QStringLiteral("ConsoParCentreCout");
     if (erreur)
         erreur->reset();
+    if (occupe())
+        return false;
     try {
+        m_demandeur = proprietaire;
+        const auto oubli = qScopeGuard([this] { m_demandeur = nullptr; });
         Load();
         OptionsEtat options;
         options.sansJumeau = true;
@@ -394,6 +511,8 @@ bool FenCrystalRep::CreerEtatConsoParCentreCout(const QString& fichier, QWidget*
             return false;
         ShowModal(proprietaire);
         return true;
+    } catch (const Progression::Annulee&) {
+        // Closed meanwhile: nothing to say.
     } catch (const std::exception& e) {
         MajBase::SignalerErreur(QStringLiteral("CreerEtatConsoParCentreCout"), e);
         if (erreur) {

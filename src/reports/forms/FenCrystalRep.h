@@ -3,12 +3,14 @@
 #include "common/ErreurExecution.h"
 #include "common/forms/FormBase.h"
 #include "mail/EnvoiEmail.h"
+#include "reports/Progression.h"
 #include "reports/ReportBuilders.h"
 #include "reports/ReportData.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportTable.h"
 
+#include <QPointer>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -49,6 +51,12 @@ struct OptionsEtat {
 // navigation. Outside the GSM configuration it prints (through the printer choice of the dialog service)
 // and exports to PDF and Excel (through the save request); in the GSM configuration it shows the e-mail
 // controls instead. The recipient list and the sending method are kept in settings section "Email".
+//
+// A preparation or an export that runs past about a second says where it stands (rows read, pages laid
+// out, painted, written) in LabelProgression, the viewer showing itself modal when it was not shown yet,
+// and lets the event loop run between rows and pages, never inside the transaction that holds the work
+// tables; its commands are off meanwhile. Closing the viewer then stops the work: nothing is shown or
+// written, the viewer closes.
 class FenCrystalRep : public FormBase {
     Q_OBJECT
 public:
@@ -130,6 +138,14 @@ public:
     QPushButton* CmdZoomPlus;
     QPushButton* CmdPageEntiere;
     QPushButton* CmdPleineLargeur;
+    QLabel* LabelProgression; // where a long preparation or export stands; hidden otherwise
+
+    // How long a preparation or an export runs before it shows where it stands (about a second), then how
+    // often it says it again (a tenth of a second), in milliseconds; tests shorten them.
+    void setDelaisProgression(int delai, int intervalle) {
+        m_delaiProgression = delai;
+        m_intervalleProgression = intervalle;
+    }
 
 public slots:
     // The two send buttons: the report the viewer holds (kept after an unload until the next report)
@@ -146,6 +162,8 @@ protected:
     // Esc closes the viewer, as its window's close button does.
     bool toucheEchap(QObject* controle) override;
     bool eventFilter(QObject* objet, QEvent* e) override;
+    // Closing the viewer while a long piece of work runs stops the work; the viewer closes once it has.
+    void closeEvent(QCloseEvent* e) override;
 
 private slots:
     // The viewer's print request: in the GSM configuration the PDF mail, otherwise the print-out.
@@ -174,6 +192,16 @@ private:
     // Where to write an export, through the save request proposing `nom`; "" when cancelled.
     QString fichierExport(const QString& dlgTitre, const QString& filtre, const QString& nom);
     void signaler(const QString& procedure, const std::exception& e);
+    // A long piece of work of the viewer (a preparation, an export), with its progress: `travail` runs
+    // with a Progression that tells montrerProgression; Progression::Annulee comes out of it when closing
+    // the viewer stopped it. The commands are on again afterwards, whatever the outcome.
+    void avecProgression(const std::function<void(Progression&)>& travail);
+    bool montrerProgression(Progression::Etape etape, qint64 fait, qint64 total);
+    // A long piece of work is under way: the commands that start another are refused.
+    bool occupe() const { return m_progression != nullptr; }
+    // An export under way, stopped by closing the viewer: the viewer closes; a failure is shown and logged
+    // under `procedure`.
+    void exporter(const QString& procedure, const std::function<void(Progression&)>& travail);
     // The body of ImprimerEtat2, which shows its failures, and of CreerEtatConsoParCentreCout, which
     // does not: the report prepared in the viewer (Pret), or the viewer unloaded (RienAImprimer; an empty
     // returns report: message 27, Abandonne). Failures are thrown.
@@ -189,5 +217,12 @@ private:
     ReportDocument m_document;
     QString m_titre;
     int m_hauteurReservee = 800;
+    Progression* m_progression = nullptr; // of the work under way
+    bool m_arret = false;                 // closing the viewer asked that work to stop
+    int m_delaiProgression = 1000;
+    int m_intervalleProgression = 100;
+    QList<QWidget*> m_commandes; // the top row's two groups, off while a long piece of work shows
+    // The window a report was asked from: the viewer shows itself over it when a preparation is long.
+    QPointer<QWidget> m_demandeur;
     bool m_dejaCharge = false;
 };

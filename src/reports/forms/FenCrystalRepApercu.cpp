@@ -52,9 +52,14 @@ QString nomPdf(const QString& titre) {
     return ReportExcel::fileName(titre, QStringLiteral(".pdf"));
 }
 
-void peindre(QPrinter& imprimante, QPainter& pinceau, const ReportDocument& document) {
+void peindre(QPrinter& imprimante, QPainter& pinceau, const ReportDocument& document,
+             Progression* progression = nullptr) {
     const QRectF page(QPointF(0, 0), imprimante.pageLayout().fullRectPixels(imprimante.resolution()).size());
+    if (progression)
+        progression->etape(Progression::Etape::Apercu, document.pageCount());
     for (int i = 0; i < document.pageCount(); ++i) {
+        if (progression)
+            progression->point(i + 1);
         if (i > 0)
             imprimante.newPage();
         document.paintPage(pinceau, i, page);
@@ -65,7 +70,11 @@ void peindre(QPrinter& imprimante, QPainter& pinceau, const ReportDocument& docu
 
 void FenCrystalRep::afficher() {
     mettreEnPage(*m_apercu, m_document);
+    // Painted out of sight: the painting drops the pages the preview still shows, and a long one lets the
+    // event loop run.
+    CRViewer1->hide();
     CRViewer1->updatePreview();
+    CRViewer1->show();
     CRViewer1->fitInView();
     allerPage(1);
 }
@@ -81,7 +90,11 @@ void FenCrystalRep::CRViewer1_paintRequested(QPrinter* imprimante) {
     if (m_document.pageCount() == 0)
         return;
     QPainter pinceau(imprimante);
-    peindre(*imprimante, pinceau, m_document);
+    try {
+        peindre(*imprimante, pinceau, m_document, m_progression);
+    } catch (const Progression::Annulee&) {
+        // Nothing crosses the preview's signal: the preparation stops once it returns (m_arret).
+    }
 }
 
 void FenCrystalRep::CRViewer1_previewChanged() {
@@ -100,6 +113,8 @@ void FenCrystalRep::allerPage(int page) {
 }
 
 void FenCrystalRep::CRViewer1_PrintButtonClicked() {
+    if (occupe())
+        return;
     if (Global().OptionVersionGSM) {
         CmdEmail_Click();
         return;
@@ -138,30 +153,35 @@ QString FenCrystalRep::fichierExport(const QString& dlgTitre, const QString& fil
     return r.Accepte ? r.FileName : QString();
 }
 
+void FenCrystalRep::exporter(const QString& procedure, const std::function<void(Progression&)>& travail) {
+    try {
+        avecProgression(travail);
+    } catch (const Progression::Annulee&) {
+        close();
+    } catch (const std::exception& e) {
+        signaler(procedure, e);
+    }
+}
+
 void FenCrystalRep::CmdExportPdf_Click() {
-    if (m_document.pageCount() == 0)
+    if (m_document.pageCount() == 0 || occupe())
         return;
     const QString chemin =
         fichierExport(titreDuBouton(CmdExportPdf), QStringLiteral("PDF|*.pdf"), nomPdf(m_titre));
     if (chemin.isEmpty())
         return;
-    try {
-        m_document.writePdf(chemin, m_titre);
-    } catch (const std::exception& e) {
-        signaler(QStringLiteral("CmdExportPdf_Click"), e);
-    }
+    exporter(QStringLiteral("CmdExportPdf_Click"),
+             [&](Progression& progression) { m_document.writePdf(chemin, m_titre, &progression); });
 }
 
 void FenCrystalRep::CmdExportExcel_Click() {
-    if (m_document.pageCount() == 0)
+    if (m_document.pageCount() == 0 || occupe())
         return;
     const QString chemin = fichierExport(titreDuBouton(CmdExportExcel), QStringLiteral("Excel|*.xlsx"),
                                          ReportExcel::fileName(m_titre));
     if (chemin.isEmpty())
         return;
-    try {
-        ReportExcel::write(m_definition, m_tables, chemin);
-    } catch (const std::exception& e) {
-        signaler(QStringLiteral("CmdExportExcel_Click"), e);
-    }
+    exporter(QStringLiteral("CmdExportExcel_Click"), [&](Progression& progression) {
+        ReportExcel::write(m_definition, m_tables, chemin, &progression);
+    });
 }

@@ -38,6 +38,8 @@ void FenCrystalRep::CmdenvoieEmailExcel_Click() {
 }
 
 void FenCrystalRep::envoyerRapport(bool classeur) {
+    if (occupe())
+        return;
     const QString procedure =
         classeur ? QStringLiteral("CmdenvoieEmailExcel_Click") : QStringLiteral("CmdEmail_Click");
     try {
@@ -71,10 +73,12 @@ void FenCrystalRep::envoyerRapport(bool classeur) {
         const QDir temporaire(dossier);
         const QString fichier = temporaire.filePath(
             ReportExcel::fileName(m_titre, classeur ? QStringLiteral(".xlsx") : QStringLiteral(".pdf")));
-        if (classeur)
-            ReportExcel::write(m_definition, m_tables, fichier);
-        else
-            m_document.writePdf(fichier, m_titre);
+        avecProgression([&](Progression& progression) {
+            if (classeur)
+                ReportExcel::write(m_definition, m_tables, fichier, &progression);
+            else
+                m_document.writePdf(fichier, m_titre, &progression);
+        });
         // The other destinations are the mail transports of the original engine: the file is written,
         // nothing leaves.
         if (destination != 1)
@@ -91,6 +95,9 @@ void FenCrystalRep::envoyerRapport(bool classeur) {
         const ResultatEnvoi r = EnvoyerEmail(SujetRapport, QString(), pieceJointe);
         if (!r.envoye())
             MsgBox(QString::number(r.erreur->numero()) + u' ' + r.erreur->description());
+    } catch (const Progression::Annulee&) {
+        // The viewer was closed while the file was written: nothing leaves.
+        close();
     } catch (const std::exception& e) {
         MsgBox(texteErreur(e));
         MajBase::SignalerErreur(classeur ? QStringLiteral("CmdenvoieEmailExcel") : procedure, e);

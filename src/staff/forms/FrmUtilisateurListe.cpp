@@ -282,6 +282,7 @@ void FrmUtilisateur::TextCherche_Change() {
         return;
     const auto suspension = m_carteDifferee.suspendre();
     bool echec = false;
+    bool personne = false;
     try {
         const QString texte = TextCherche->text();
         if (ModeRecherche == FicheSalarie::ParNom) {
@@ -290,15 +291,18 @@ void FrmUtilisateur::TextCherche_Change() {
             m_filtreNom = true;
             data1->Filter(FicheSalarie::filtreNom(*data1, texte));
             // No row left to come back to.
-            echec = data1->RecordCount() == 0;
+            personne = echec = data1->RecordCount() == 0;
         } else {
             FicheSalarie::chercher(*data1, static_cast<FicheSalarie::Mode>(ModeRecherche), texte);
         }
     } catch (const std::exception&) {
         echec = true;
     }
-    if (echec)
+    if (echec) {
+        // A surname that matches nobody leaves the list empty: the box is emptied without searching again.
+        const QSignalBlocker silence(personne ? TextCherche : nullptr);
         TextCherche->clear();
+    }
 }
 
 void FrmUtilisateur::TextCherche_Click() {

@@ -242,6 +242,7 @@ void FrmStock::Form_Load() {
     // Reference after a requery (the view has no key of its own).
     RsStockGlobal->Open(connexion(), QStringLiteral("StockGlobal order by Reference"), {}, QString(),
                         {QStringLiteral("Reference")});
+    mesurerDesignations();
     DBGridStockVisible();
 }
 

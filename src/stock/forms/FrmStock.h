@@ -244,6 +244,8 @@ private:
     void OptionTableau_Click();
     void suivreLigneCourante();
     void ajusterColonnes(bool legendes);
+    // The designation's width from the texts of the list.
+    void mesurerDesignations();
 
     // The search (FrmStockRecherche.cpp).
     void TextCherche_Change();
@@ -283,6 +285,9 @@ private:
     void remplirCodesLibres();
 
     QWidget* m_colonneBoutons = nullptr;
+    // The designation column's width: its longest texts', or the user's once he changed it.
+    int m_largeurDesignation = 0;
+    bool m_ajustementColonnes = false; // the columns are being fitted, not resized by the user
     QString m_titreFiche; // the card's caption without its position ("Fiche produit")
     // The reference of the article the card last showed.
     QVariant m_articleCarte;

@@ -305,11 +305,16 @@ void FrmStock::construireCarte(QWidget* zone) {
     blocs->setSpacing(18);
     blocs->addLayout(gauche, 3);
     blocs->addLayout(milieu, 2);
-    blocs->addLayout(image);
+    // The picture beside the supplier, under the quantities: at its widest (two heights) it leaves the
+    // card, and the buttons beside it, within a 1024-pixel screen in every language.
+    auto* bas = new QHBoxLayout;
+    bas->setSpacing(18);
+    bas->addWidget(SSFrame1, 1, Qt::AlignTop);
+    bas->addLayout(image);
     auto* carte = new QVBoxLayout(FrameFicheProduit);
     carte->setContentsMargins(12, 10, 12, 8);
     carte->addLayout(blocs);
-    carte->addWidget(SSFrame1);
+    carte->addLayout(bas);
     carte->addLayout(navigation);
     carte->addStretch(1);
 

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -40,7 +41,7 @@ const ColonneGrille Colonnes[] = {
     {"QteGlobal", "Qté Global", 62},
     {"StockAlert", "Stock Alarm", 62},
 };
-constexpr int ColonnesFixes = 8; // 0 to 7: neither resized nor edited
+constexpr int ColonnesFixes = 8; // 0 to 7: not edited, and not resized but the designation
 constexpr int ColonneDesignation = 2;
 
 // The width a caption needs on at most two lines.
@@ -101,13 +102,16 @@ void FrmStock::construireGrille(QWidget* zone) {
     entete->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     entete->setMinimumHeight(2 * entete->fontMetrics().lineSpacing() + 10);
     for (int i = 0; i < ModeleStock->columnCount(); ++i)
-        entete->setSectionResizeMode(i, i < ColonnesFixes ? QHeaderView::Fixed : QHeaderView::Interactive);
+        entete->setSectionResizeMode(
+            i, i < ColonnesFixes && i != ColonneDesignation ? QHeaderView::Fixed : QHeaderView::Interactive);
     entete->setStretchLastSection(false);
     ajusterColonnes(true);
 
     connect(entete, &QHeaderView::sectionClicked, this, [this](int c) { DBGrid2_HeadClick(c); });
-    connect(entete, &QHeaderView::sectionResized, this, [this](int c) {
-        if (c >= ColonnesFixes)
+    connect(entete, &QHeaderView::sectionResized, this, [this](int c, int, int largeur) {
+        if (c == ColonneDesignation && !m_ajustementColonnes)
+            m_largeurDesignation = largeur; // the user's
+        else if (c >= ColonnesFixes)
             ajusterColonnes(false);
     });
     connect(DBGrid2, &QTableView::doubleClicked, this, [this](const QModelIndex&) { DBGrid2_DblClick(); });
@@ -132,10 +136,38 @@ void FrmStock::ajusterColonnes(bool legendes) {
         }
         autres += entete->sectionSize(i);
     }
-    const int designation =
-        std::max(Colonnes[ColonneDesignation].largeur, DBGrid2->viewport()->width() - autres);
-    if (entete->sectionSize(ColonneDesignation) != designation)
+    const int designation = std::max(
+        {Colonnes[ColonneDesignation].largeur, m_largeurDesignation, DBGrid2->viewport()->width() - autres});
+    if (entete->sectionSize(ColonneDesignation) != designation) {
+        m_ajustementColonnes = true;
         DBGrid2->setColumnWidth(ColonneDesignation, designation);
+        m_ajustementColonnes = false;
+    }
+}
+
+void FrmStock::mesurerDesignations() {
+    // Articles are often told apart by the end of their designation (a size, a colour): the column
+    // takes the width of the longest ones, at most 80 characters' worth, the widest being among the
+    // longest.
+    const Recordset& rs = *RsStockGlobal;
+    const int champ = rs.FieldIndex(QStringLiteral("Designation"));
+    if (champ < 0)
+        return;
+    QList<std::pair<qsizetype, int>> longueurs; // length, row
+    longueurs.reserve(rs.RecordCount());
+    for (int i = 0; i < rs.RecordCount(); ++i)
+        longueurs.append({rs.ValueAt(i, champ).toString().size(), i});
+    const auto longues = longueurs.begin() + std::min<qsizetype>(longueurs.size(), 20);
+    std::partial_sort(longueurs.begin(), longues, longueurs.end(), std::greater<>());
+    int largeur = 0;
+    for (auto l = longueurs.begin(); l != longues; ++l)
+        largeur = std::max(
+            largeur, DBGrid2->sizeHintForIndex(ModeleStock->index(l->second, ColonneDesignation)).width());
+    // The grid line.
+    if (DBGrid2->showGrid())
+        ++largeur;
+    m_largeurDesignation = std::min(largeur, 80 * DBGrid2->fontMetrics().averageCharWidth());
+    ajusterColonnes(false);
 }
 
 void FrmStock::suivreLigneCourante() {

@@ -17,15 +17,18 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTableView>
 #include <QTest>
@@ -493,10 +496,11 @@ TEST_F(FormesClavierTest, EscClosesTheOtherWindowsOfTheMenuTheirOpenListFirst) {
 
 namespace {
 
-// On a display with a window manager (scripts/check-frames starts one): the window manager frames each
-// window once it is shown, and the frame, title bar included, must end inside the screen's available
-// area. Elsewhere the frame is only a guess, and these tests are skipped.
-class FormesCadresTest : public FormesTaches {
+// On a display with a window manager (scripts/check-frames starts one), in French and in the languages
+// of the longest captions: the window manager frames each window once it is shown, and the frame, title
+// bar included, must end inside the screen's available area. Elsewhere the frame is only a guess, and
+// these tests are skipped.
+class FormesCadresTest : public FormesTaches, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         FormesTaches::SetUp();
@@ -504,19 +508,32 @@ protected:
             return;
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs a display with a window manager (scripts/check-frames)";
-        const QString langue = qEnvironmentVariable("DORVANE_LANGUE_CADRES", QStringLiteral("FR"));
         // Every option that widens a window: the time windows, the returns, the e-mail controls.
         Global().OptionPlageHoraire = Global().OptionAvecRetour = Global().OptionVersionGSM = true;
-        preparer(langue);
+        // Two articles told apart by the end of their designation only, there as the program starts.
+        executer(QStringLiteral("INSERT INTO ArticleEnStock (Reference, CodeArticle, Designation) "
+                                "VALUES (1002, 2, 'GANT NITRILE BLEU NON POUDRE MANCHETTE LONGUE T8'), "
+                                "(1003, 3, 'GANT NITRILE BLEU NON POUDRE MANCHETTE LONGUE T9')"));
+        preparer(QString::fromLatin1(GetParam()));
         // A machine by floors, a locker machine.
         executer(QStringLiteral("INSERT INTO Machines (NoMachine, Type, Chargement, Location, NbEmplacement, "
                                 "NbPorte) VALUES (1, 1, 'ETAGE', 'Hall A', 90, 5), "
                                 "(2, 2, 'CASIER', 'Hall B', 54, 3)"));
+        // The article's picture at its widest on the card: a panorama.
+        QImage photo(760, 300, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        QByteArray jpeg;
+        QBuffer tampon(&jpeg);
+        ASSERT_TRUE(tampon.open(QIODevice::WriteOnly) && photo.save(&tampon, "JPG"));
+        executer(QStringLiteral("INSERT INTO ImageProduit (RefImage, Picture) VALUES ('GANT1001', ?)"),
+                 {jpeg});
+        executer(QStringLiteral("UPDATE ArticleEnStock SET Image = 'GANT1001'"));
     }
     // The window once the window manager has framed it and the form has placed it again. The frame as
     // the window system tells it now, not the widget's own idea of it, which its next move only brings up
     // to date (and which may keep a frame told while the window manager was still laying it out).
-    static void verifierCadre(QWidget& f, const QString& nom) {
+    void verifierCadre(QWidget& f, const QString& forme) {
+        const QString nom = QString::fromLatin1(GetParam()) + u' ' + forme;
         QWindow* fenetre = f.windowHandle();
         ASSERT_NE(fenetre, nullptr) << nom.toStdString();
         const QRect zone = f.screen()->availableGeometry();
@@ -525,22 +542,39 @@ protected:
             return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
         };
         EXPECT_TRUE(QTest::qWaitFor(encadree, 3000)) << nom.toStdString() << ": never framed";
-        (void)QTest::qWaitFor([&] { return zone.contains(fenetre->frameGeometry()); }, 1000);
+        // A loaded machine takes its time to place the window again.
+        (void)QTest::qWaitFor([&] { return zone.contains(fenetre->frameGeometry()); }, 5000);
         QTest::qWait(150);
         const QRect cadre = fenetre->frameGeometry();
         const QMargins m = fenetre->frameMargins();
-        std::printf("frame %-26s %4d,%4d %4dx%-4d (title bar %d, borders %d %d %d) in %dx%d: %s\n",
-                    qPrintable(nom), cadre.x(), cadre.y(), cadre.width(), cadre.height(), m.top(), m.left(),
-                    m.right(), m.bottom(), zone.width(), zone.height(),
-                    zone.contains(cadre) ? "inside" : "OUTSIDE");
+        // Contents wider than the window: the form scrolls them sideways.
+        QScrollBar* defilement = nullptr;
+        for (QScrollArea* a : f.findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+            if (a->isVisible() && a->horizontalScrollBar()->isVisible())
+                defilement = a->horizontalScrollBar();
+        std::printf(
+            "frame %-29s %4d,%4d %4dx%-4d (title bar %d, borders %d %d %d) in %dx%d: %s%s\n", qPrintable(nom),
+            cadre.x(), cadre.y(), cadre.width(), cadre.height(), m.top(), m.left(), m.right(), m.bottom(),
+            zone.width(), zone.height(), zone.contains(cadre) ? "inside" : "OUTSIDE",
+            defilement ? qPrintable(QStringLiteral(", scrolls %1 px sideways").arg(defilement->maximum()))
+                       : "");
         EXPECT_TRUE(zone.contains(cadre)) << nom.toStdString() << " frame " << cadre.x() << "," << cadre.y()
                                           << " " << cadre.width() << "x" << cadre.height();
-        // Whole in the window at 1024 x 768: nothing to scroll to.
-        if (zone.width() >= 1024 && zone.height() >= 768) {
-            for (const QScrollArea* a : f.findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) {
-                EXPECT_TRUE(!a->isVisible() || (a->widget()->width() <= a->viewport()->width() &&
-                                                a->widget()->height() <= a->viewport()->height()))
-                    << nom.toStdString() << ": the window scrolls";
+        if (zone.width() < 1024 || zone.height() < 768)
+            return;
+        // Whole in the window from 1024 x 768 on: nothing to scroll to, every button in sight (those of a
+        // list or a grid that scrolls on its own aside).
+        EXPECT_EQ(defilement, nullptr) << nom.toStdString() << ": a horizontal scroll bar";
+        for (const QScrollArea* a : f.findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(!a->isVisible() || a->widget()->height() <= a->viewport()->height())
+                << nom.toStdString() << ": the window scrolls";
+        for (const QAbstractButton* b : f.findChildren<QAbstractButton*>()) {
+            bool liste = false;
+            for (const QWidget* w = b->parentWidget(); w && w != &f; w = w->parentWidget())
+                liste = liste || (qobject_cast<const QAbstractScrollArea*>(w) && w->parentWidget() != &f);
+            if (!liste && b->window() == &f && b->isVisibleTo(&f)) {
+                EXPECT_TRUE(enVue(b, &f)) << nom.toStdString() << ": " << b->objectName().toStdString()
+                                          << " \"" << b->text().toStdString() << "\" out of sight";
             }
         }
     }
@@ -548,7 +582,7 @@ protected:
 
 } // namespace
 
-TEST_F(FormesCadresTest, EveryWindowOfTheMenuAndTheMainWindowHasItsFrameInsideTheScreen) {
+TEST_P(FormesCadresTest, EveryWindowOfTheMenuAndTheMainWindowHasItsFrameInsideTheScreen) {
     FrmPrincipal& principale = frmPrincipal();
     principale.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&principale));
@@ -591,6 +625,10 @@ TEST_F(FormesCadresTest, EveryWindowOfTheMenuAndTheMainWindowHasItsFrameInsideTh
                 verifierCadre(*f, f->objectName() + QStringLiteral(" card"));
                 QTest::mouseClick(stock->OptionTableau, Qt::LeftButton);
                 verifierCadre(*f, f->objectName() + QStringLiteral(" grid"));
+                // The designations whole, so that the rows are told apart; the user may change the width.
+                const QAbstractItemView* grille = stock->DBGrid2;
+                EXPECT_GE(stock->DBGrid2->columnWidth(2), grille->sizeHintForColumn(2)) << GetParam();
+                EXPECT_EQ(stock->DBGrid2->horizontalHeader()->sectionResizeMode(2), QHeaderView::Interactive);
             }
             f->Unload();
         }
@@ -603,3 +641,5 @@ TEST_F(FormesCadresTest, EveryWindowOfTheMenuAndTheMainWindowHasItsFrameInsideTh
     EXPECT_TRUE(vues.contains(QStringLiteral("FenCrystalRep")));
     EXPECT_GE(vues.size(), 14);
 }
+
+INSTANTIATE_TEST_SUITE_P(Langues, FormesCadresTest, ::testing::Values("FR", "NL", "SK"));

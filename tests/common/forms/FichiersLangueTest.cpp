@@ -72,6 +72,23 @@ TEST(FichiersLangue, TheCheckFindsAMissingKey) {
     EXPECT_TRUE(clesManquantes(&forme, {QStringLiteral("CmdImprimer")}).isEmpty());
 }
 
+// One thing, one word, in each file: the services are named as the sites are (a name, not a surname), and
+// the main window's reports button as the window it opens.
+TEST(FichiersLangue, OneThingHasOneWordAcrossWindows) {
+    for (const QString& nom : fichiersLangueLivres()) {
+        const QString chemin = QDir(QStringLiteral(DORVANE_RESOURCES_DIR)).filePath(nom);
+        const IniFile ini = IniFile::lire(chemin, IniFile::codePagePour(chemin));
+        const auto v = [&](const char* section, const char* cle) {
+            return ini.valeur(QLatin1String(section), QLatin1String(cle)).trimmed();
+        };
+        EXPECT_EQ(v("Grid", "FenSites.DBGrid1.Columns(0).Caption"),
+                  v("Grid", "FenSites.DataGrid2.Columns(0).Caption"))
+            << nom.toStdString();
+        EXPECT_EQ(v("FrmPrincipal", "CmdReport.Caption"), v("FenCompteRendu", "Form.Caption"))
+            << nom.toStdString();
+    }
+}
+
 namespace {
 
 class TextesDuProgramme : public FormeSurBaseTest {

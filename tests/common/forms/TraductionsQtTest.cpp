@@ -1,10 +1,13 @@
 #include "common/forms/TraductionsQt.h"
 #include "common/EtatGlobal.h"
 #include "common/forms/FormBase.h"
+#include "support/DossierProgrammeTemp.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -24,9 +27,37 @@ TEST(TraductionsQt, QtButtonsFollowTheLanguageAndOneTranslationAtATime) {
     EXPECT_EQ(annuler(), QStringLiteral("Abbrechen"));
     EXPECT_TRUE(InstallerTraductionsQt(QStringLiteral("PL")));
     EXPECT_TRUE(InstallerTraductionsQt(QStringLiteral("SK")));
-    // An unknown code leaves Qt's own English.
+    // An unknown code has no Qt translation: its buttons are those of the interface's French.
     EXPECT_FALSE(InstallerTraductionsQt(QStringLiteral("XX")));
-    EXPECT_EQ(annuler(), QStringLiteral("Cancel"));
+    EXPECT_EQ(annuler(), QStringLiteral("Annuler"));
+}
+
+// A message box's buttons in every language of the program: Qt's own where it has them, the language
+// file's where it has none (Slovak), never English; Qt's own text wins over the file's.
+TEST(TraductionsQt, MessageBoxButtonsNeverInEnglish) {
+    DossierProgrammeTemp dossier;
+    ASSERT_TRUE(dossier.valide());
+    const auto boutons = [] {
+        QMessageBox boite;
+        boite.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QStringList textes;
+        for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            textes << boite.button(b)->text();
+        return textes;
+    };
+    const QList<QPair<QString, QStringList>> attendus{{"FR", {"&Oui", "&Non", "Annuler"}},
+                                                      {"NL", {"&Ja", "&Nee", "Annuleren"}},
+                                                      {"PL", {"&Tak", "&Nie", "Anuluj"}},
+                                                      {"SK", {"&Áno", "&Nie", "Zrušiť"}},
+                                                      {"DE", {"&Ja", "&Nein", "Abbrechen"}}};
+    for (const auto& [langue, textes] : attendus) {
+        InstallerTraductionsQt(langue);
+        EXPECT_EQ(boutons(), textes) << langue.toStdString();
+    }
+    dossier.ecrireFichier(QStringLiteral("nederlands.lng"), "[BoutonsStandard]\nCancel=Afbreken\n");
+    InstallerTraductionsQt(QStringLiteral("NL"));
+    EXPECT_EQ(boutons().at(2), QStringLiteral("Annuleren"));
+    InstallerTraductionsQt(QStringLiteral("FR"));
 }
 
 TEST(TraductionsQt, FormsInstallTheCurrentLanguageWhenTheyLoad) {

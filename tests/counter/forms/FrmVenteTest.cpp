@@ -373,8 +373,8 @@ TEST_F(FrmVenteTest, ReturnsCoverTheJournalWhileTheSearchMovesTheJournal) {
     EXPECT_FALSE(f.DataGridRetour->isVisible());
 }
 
-// 200 withdrawals and their returns in each language: every caption whole; the French and Dutch pictures
-// saved for a look.
+// 200 withdrawals and their returns in each language: every caption whole, every column of the returns
+// in sight with their dates whole; the French and Dutch pictures saved for a look.
 TEST_F(FrmVenteTest, EveryLanguageFitsAndScreenshotsInFrenchAndDutch) {
     const QStringList noms = {"Lefèvre", "Dupré", "Bégué",   "Müller",
                               "Nowak",   "Kováč", "O'Neill", "Van den Berghe"};
@@ -440,11 +440,21 @@ TEST_F(FrmVenteTest, EveryLanguageFitsAndScreenshotsInFrenchAndDutch) {
             for (int c = 0; c < g->model()->columnCount(); ++c)
                 EXPECT_LE(g->horizontalHeader()->sectionSizeHint(c), g->columnWidth(c) + 1)
                     << langue << " " << g->objectName().toStdString() << " " << c;
-        if (i < 2) {
+        if (i < 2)
             f.grab().save(fichierDeTest(QStringLiteral("dorvane-frmvente-%1.png").arg(langues[i])));
-            f.CheckRetour->click();
+        // The returns across the window, each date whole, the return's the last column.
+        f.CheckRetour->click();
+        QTableView* retours = f.DataGridRetour;
+        QApplication::processEvents();
+        for (int c : {7, 8})
+            EXPECT_LE(
+                retours->fontMetrics().horizontalAdvance(retours->model()->index(0, c).data().toString()),
+                retours->columnWidth(c) - 6)
+                << langue << " " << c;
+        EXPECT_LE(retours->columnViewportPosition(8) + retours->columnWidth(8), retours->viewport()->width())
+            << langue;
+        if (i < 2)
             f.grab().save(fichierDeTest(QStringLiteral("dorvane-frmvente-retours-%1.png").arg(langues[i])));
-        }
         f.Unload();
         revenirAuMenu();
     }

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -287,7 +288,7 @@ class frmListeAlarmeMenuTest : public DemarrageFixture {};
 } // namespace
 
 // For a company whose name holds Kestavon, the menu's button shows and opens the list modal over the main
-// window.
+// window, centred on it.
 TEST_F(frmListeAlarmeMenuTest, KestavonOpensTheListModalOverTheMainWindow) {
     executer(QStringLiteral("UPDATE InfoSociete SET NOM = 'Ateliers Kestavon'"));
     executer(QStringLiteral("INSERT INTO ListeNoAffaire (NoAffaire) VALUES ('K1')"));
@@ -297,6 +298,7 @@ TEST_F(frmListeAlarmeMenuTest, KestavonOpensTheListModalOverTheMainWindow) {
     enregistrerFormesMenu(RegistreMenu::global());
     frmPrincipal().Load();
     frmPrincipal().show();
+    frmPrincipal().move(frmPrincipal().screen()->availableGeometry().topLeft() + QPoint(70, 40));
     QPushButton* b = bouton(QStringLiteral("CmdListealarme"));
     ASSERT_TRUE(b->isVisibleTo(&frmPrincipal()));
     ASSERT_TRUE(b->isEnabled());
@@ -309,6 +311,9 @@ TEST_F(frmListeAlarmeMenuTest, KestavonOpensTheListModalOverTheMainWindow) {
         EXPECT_EQ(vue->liste().RecordCount(), 1);
         ASSERT_NE(vue->windowHandle(), nullptr);
         EXPECT_EQ(vue->windowHandle()->transientParent(), frmPrincipal().windowHandle());
+        vue->setWindowModality(Qt::ApplicationModal); // as the session shows it
+        vue->show();
+        EXPECT_LE((vue->geometry().center() - frmPrincipal().geometry().center()).manhattanLength(), 2);
         vue->Unload();
     });
     QTest::mouseClick(b, Qt::LeftButton);

@@ -358,7 +358,14 @@ TEST_F(FrmConfigMachineCasierTest, PlagesAffecteesPuisEnregistreesParNumeroDeCas
 }
 
 TEST_F(FrmConfigMachineCasierTest, ImpressionDeLaGrille) {
-    FrmConfigMachineCasier& f = ouvrir(23);
+    // Over the list, and where a drawing failed, no grid: nothing to print nor to export.
+    FrmConfigMachineCasier& f = ouvrir(25);
+    EXPECT_FALSE(f.Command5->isEnabled() || f.Command6->isEnabled());
+    ouvrir(23);
+    EXPECT_TRUE(f.Command5->isEnabled() && f.Command6->isEnabled());
+    f.cmdClose->click();
+    EXPECT_FALSE(f.Command5->isEnabled() || f.Command6->isEnabled());
+    ouvrir(23);
     // Cancelled: nothing printed.
     dialogues.attendreImprimante({0, {}});
     f.Command5->click();

@@ -1,6 +1,7 @@
 #include "machines/forms/FrmConfigMachine.h"
 #include "machines/forms/FrmConfigMachineCasier.h"
 
+#include "common/Conversions.h"
 #include "common/EtatGlobal.h"
 #include "common/MODTranslate.h"
 #include "common/forms/Instance.h"
@@ -144,6 +145,14 @@ TEST_F(FrmConfigMachineEcranTest, ALaTailleDeLEcranToutEnVueAvecLaGrille) {
                                          : QSize(zone.width() - c->frameGeometry().width() + c->width(), 708))
                     << contexte;
                 EXPECT_EQ(c->MSFlexGrid1->columnCount(), 15);
+                // Every door in sight, at its design width where the screen leaves room for it.
+                QTableWidget* g = c->MSFlexGrid1;
+                EXPECT_LE(g->columnViewportPosition(14) + g->columnWidth(14), g->viewport()->width())
+                    << contexte;
+                EXPECT_GE(g->columnWidth(14), g->fontMetrics().horizontalAdvance(g->item(0, 14)->text()));
+                if (bureau) {
+                    EXPECT_EQ(g->columnWidth(14), Conversions::twipsEnPixels(1000));
+                }
                 toutEnVue(*c, contexte + " lockers");
                 c->grab().save(image.arg(QStringLiteral("casiers")));
                 c->cmdClose->click();

@@ -114,11 +114,12 @@ TEST_F(FrmUtilisateurTest, OpensByNameSearchesTheLoadedRowsLiterallyAndComesBack
     EXPECT_EQ(colonne(f, 2), (QStringList{"Lot 50%"}));
     f.TextCherche->setText(QStringLiteral("o'n"));
     EXPECT_EQ(colonne(f, 2), (QStringList{"O'Neil"}));
-    // Nobody: the box empties and the list holds every surname again; typing then searches them all;
-    // the option chosen again shows everyone.
+    // Nobody: the box and the list empty; typing then searches every surname; the option chosen again
+    // shows everyone.
     f.TextCherche->setText(QString(300, u'x'));
     EXPECT_TRUE(f.TextCherche->text().isEmpty());
-    EXPECT_EQ(f.data1->RecordCount(), 7);
+    EXPECT_EQ(f.data1->RecordCount(), 0);
+    EXPECT_EQ(f.DBGrid1->model()->rowCount(), 0);
     QTest::keyClicks(f.TextCherche, QStringLiteral("a"));
     EXPECT_EQ(colonne(f, 2), (QStringList{"Martin"}));
     QTest::mouseClick(f.SSOptionNom, Qt::LeftButton);
@@ -149,7 +150,7 @@ TEST_F(FrmUtilisateurTest, OpensByNameSearchesTheLoadedRowsLiterallyAndComesBack
     EXPECT_EQ(colonne(f, 2).at(1), QStringLiteral("DUPONT"));
 }
 
-TEST_F(FrmUtilisateurTest, ASurnameMatchingNobodyLosesNoEmployeeAndAFoundRowIsWhollyInView) {
+TEST_F(FrmUtilisateurTest, ASurnameMatchingNobodyEmptiesTheListLosingNoEmployeeAndAFoundRowIsWhollyInView) {
     {
         TransactionEcriture t(*base);
         for (int i = 0; i < 3998; ++i)
@@ -163,13 +164,13 @@ TEST_F(FrmUtilisateurTest, ASurnameMatchingNobodyLosesNoEmployeeAndAFoundRowIsWh
     FrmUtilisateur& f = ouvrir();
     QTest::keyClicks(f.TextCherche, QStringLiteral("XYZ"));
     EXPECT_TRUE(f.TextCherche->text().isEmpty());
-    EXPECT_EQ(f.data1->RecordCount(), 4000);
+    EXPECT_EQ(f.data1->RecordCount(), 0);
     QTest::keyClicks(f.TextCherche, QStringLiteral("DU"));
     EXPECT_EQ(colonne(f, 2), (QStringList{"DUPONT", "DURAND"}));
     EXPECT_EQ(f.Text2[1]->text(), QStringLiteral("DUPONT"));
     // "DUX" is nobody again; the box emptied by hand lists everyone.
     QTest::keyClicks(f.TextCherche, QStringLiteral("X"));
-    EXPECT_EQ(f.data1->RecordCount(), 4000);
+    EXPECT_EQ(f.data1->RecordCount(), 0);
     QTest::keyClicks(f.TextCherche, QStringLiteral("DU"));
     f.TextCherche->selectAll();
     QTest::keyClick(f.TextCherche, Qt::Key_Delete);
