@@ -3,8 +3,14 @@
 #include "bench/DonneesBench.h"
 #include "db/Connexion.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
 #include <exception>
+#include <tuple>
 
 namespace ExempleManuel {
 
@@ -85,6 +91,98 @@ void enNeerlandais(Connexion& c) {
     t.valider();
 }
 
+// The picture of the first day's article, as a supplier's catalogue gives it: a white site helmet on a
+// light ground, in JPEG.
+QByteArray imageCasque() {
+    QImage image(360, 300, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fond(0, 0, 0, 300);
+    fond.setColorAt(0, QColor(236, 241, 246));
+    fond.setColorAt(1, QColor(200, 210, 222));
+    p.fillRect(image.rect(), fond);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(150, 160, 172));
+    p.drawEllipse(QRectF(40, 232, 280, 34)); // shadow
+    QPainterPath coque;
+    coque.moveTo(70, 220);
+    coque.cubicTo(62, 120, 120, 52, 190, 52);
+    coque.cubicTo(260, 52, 306, 120, 298, 220);
+    coque.closeSubpath();
+    QLinearGradient blanc(90, 60, 260, 220);
+    blanc.setColorAt(0, Qt::white);
+    blanc.setColorAt(1, QColor(205, 212, 220));
+    p.setPen(QPen(QColor(120, 130, 142), 3));
+    p.setBrush(blanc);
+    p.drawPath(coque);
+    p.drawRoundedRect(QRectF(36, 210, 296, 26), 12, 12); // brim
+    p.setPen(QPen(QColor(150, 160, 172), 3));
+    p.drawLine(QPointF(184, 56), QPointF(184, 212)); // ridge
+    for (const qreal x : {130.0, 238.0})
+        p.drawLine(QPointF(x, 92), QPointF(x + 8, 120)); // vents
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 143, 213));
+    p.drawEllipse(QRectF(204, 150, 44, 30)); // the maker's badge
+    p.end();
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "JPG", 90);
+    return octets;
+}
+
+// The records the first day's chapter follows from window to window: the family of helmets with its one
+// size, a supplier, a helmet with its picture, the workshop's profile that allows it, and an employee of
+// the first site's workshop who has that profile.
+void premierJour(Connexion& c, bool neerlandais) {
+    const QVariant casques =
+        c.lireValeur(QStringLiteral("SELECT NoFamille FROM Familles WHERE NomFamille = 'Casques'"));
+    c.executer(QStringLiteral("INSERT INTO Tailles (Taille, Ordre, NoFamille) VALUES ('T.U.', 1, ?)"),
+               {casques});
+    const QVariant taille = c.lireValeur(
+        QStringLiteral("SELECT NoTaille FROM Tailles WHERE NoFamille = ? AND Taille = 'T.U.'"), {casques});
+    c.executer(
+        QStringLiteral("UPDATE Fournisseur SET CodeFournisseur = 'ALTI', Societe = 'ALTIPRO ÉQUIPEMENTS', "
+                       "NomContact = ?, Adresse = ?, CodePostal = ?, Ville = ?, Tel = ?, Fax = ? "
+                       "WHERE No = 100"),
+        neerlandais ? QVariantList{QStringLiteral("Lieve Peeters"), QStringLiteral("Havenlaan 4"),
+                                   QStringLiteral("9000"), QStringLiteral("Gent"),
+                                   QStringLiteral("09 210 40 40"), QStringLiteral("09 210 40 41")}
+                    : QVariantList{QStringLiteral("Claire Morel"), QStringLiteral("4 quai Perrache"),
+                                   QStringLiteral("69002"), QStringLiteral("Lyon"),
+                                   QStringLiteral("04 78 40 40 40"), QStringLiteral("04 78 40 40 41")});
+    const QString casque = neerlandais ? QStringLiteral("Werfhelm geventileerd wit")
+                                       : QStringLiteral("Casque de chantier ventilé blanc");
+    const qint64 reference = DonneesBench::PremiereReference;
+    c.executer(
+        QStringLiteral("UPDATE ArticleEnStock SET Designation = ?, RefFournisseur = 'AP-2210', Famille = ?, "
+                       "Taille = ?, NoFournisseur = 100, Image = 'AP-2210', QteParPaket = 10, "
+                       "PrixAchatUnit = 18.5, PrixAchatGlobal = 185, StockAlert = 20 WHERE Reference = ?"),
+        {casque, casques, taille, reference});
+    c.executer(
+        QStringLiteral("UPDATE DetailVente SET Designation = ?, RefFournisseur = 'AP-2210', NomFamille = "
+                       "'Casques', NoFamille = ?, Taille = 'T.U.' WHERE Reference = ?"),
+        {casque, casques, reference});
+    c.executer(QStringLiteral("INSERT INTO ImageProduit (RefImage, Picture) VALUES ('AP-2210', ?)"),
+               {imageCasque()});
+    // The workshop's profile: the helmet once a year, glasses and ear plugs more often.
+    const QVariant atelier =
+        c.lireValeur(QStringLiteral("SELECT NoQuota FROM ProfileQuota WHERE Profile = 'Profil Atelier'"));
+    c.executer(QStringLiteral("DELETE FROM Quota WHERE NoQota = ?"), {atelier});
+    c.executer(QStringLiteral(
+                   "INSERT INTO Quota (NoQota, RefArticle, QtePermise, Periodicite) VALUES (?, ?, 1, 365)"),
+               {atelier, reference});
+    for (const auto& [famille, quantite, jours] :
+         {std::tuple{"Lunettes", 1, 90}, std::tuple{"Bouchons d'oreilles", 10, 30}})
+        c.executer(QStringLiteral("INSERT INTO Quota (NoQota, RefArticle, QtePermise, Periodicite) "
+                                  "SELECT ?, MIN(A.Reference), ?, ? FROM ArticleEnStock A JOIN Familles F "
+                                  "ON F.NoFamille = A.Famille WHERE F.NomFamille = ?"),
+                   {atelier, quantite, jours, QString::fromUtf8(famille)});
+    c.executer(QStringLiteral("UPDATE Utilisateurs SET Site = 1, Service = 1, Quota = ? "
+                              "WHERE Nom = 'Gaillard' AND Prenom = ?"),
+               {atelier, QStringLiteral("André")});
+}
+
 } // namespace
 
 bool remplir(Connexion& c, const QString& langue, QString* erreur) {
@@ -98,6 +196,11 @@ bool remplir(Connexion& c, const QString& langue, QString* erreur) {
         DonneesBench::remplirVolumes(c, v);
         // Machines with their plans and loaded slots: floors, columns, and from the 13th, lockers.
         DonneesBench::remplirMachines(c, 13);
+        {
+            TransactionEcriture t(c);
+            premierJour(c, neerlandais);
+            t.valider();
+        }
         // Stock received: one delivery of each of the first articles, a week apart, newest first in the
         // window.
         const QStringList commentaires =
@@ -143,16 +246,23 @@ bool remplir(Connexion& c, const QString& langue, QString* erreur) {
         for (const char* badge : {"MAINT-0001", "MAINT-0002", "TECH-7F3A21", "TECH-7F3A22", "04A1B2C3D4"})
             c.executer(QStringLiteral("INSERT INTO BadgeMaintenance (NoBadge) VALUES (?)"),
                        {QString::fromLatin1(badge)});
-        const QStringList societe =
-            neerlandais
-                ? QStringList{QStringLiteral("KESTAVON WERKPLAATSEN GENT"), QStringLiteral("Industrieweg 12"),
-                              QStringLiteral("9000"), QStringLiteral("Gent"), QStringLiteral("09 200 00 00")}
-                : QStringList{QStringLiteral("KESTAVON ATELIERS DU RHÔNE"),
-                              QStringLiteral("12 rue de l'Industrie"), QStringLiteral("69007"),
-                              QStringLiteral("Lyon"), QStringLiteral("04 72 00 00 00")};
+        const QStringList societe = neerlandais ? QStringList{QStringLiteral("KESTAVON WERKPLAATSEN GENT"),
+                                                              QStringLiteral("Industrieweg 12"),
+                                                              QStringLiteral("9000"),
+                                                              QStringLiteral("Gent"),
+                                                              QStringLiteral("09 200 00 00"),
+                                                              QStringLiteral("09 200 00 01")}
+                                                : QStringList{QStringLiteral("KESTAVON ATELIERS DU RHÔNE"),
+                                                              QStringLiteral("12 rue de l'Industrie"),
+                                                              QStringLiteral("69007"),
+                                                              QStringLiteral("Lyon"),
+                                                              QStringLiteral("04 72 00 00 00"),
+                                                              QStringLiteral("04 72 00 00 01")};
         c.executer(
-            QStringLiteral("UPDATE InfoSociete SET NOM = ?, Adresse = ?, CodePostal = ?, Ville = ?, Tel = ?"),
-            {societe.at(0), societe.at(1), societe.at(2), societe.at(3), societe.at(4)});
+            QStringLiteral("UPDATE InfoSociete SET NOM = ?, Adresse = ?, CodePostal = ?, Ville = ?, Tel = ?, "
+                           "Fax = ?, MotPasse = ?"),
+            {societe.at(0), societe.at(1), societe.at(2), societe.at(3), societe.at(4), societe.at(5),
+             QStringLiteral("magasin")});
         if (neerlandais)
             enNeerlandais(c);
     } catch (const std::exception& e) {

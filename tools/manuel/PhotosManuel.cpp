@@ -14,13 +14,17 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
+#include <QHeaderView>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTableView>
 #include <QTest>
 #include <functional>
 
@@ -99,6 +103,60 @@ QImage image(QWidget* fenetre) {
     return tout;
 }
 
+// Where the window's named controls lie in its picture (below the title bar): "name x y width height" a
+// line, the window itself as "Fenetre" and its title bar as "Titre". A table adds the part of it down to
+// each row shown whole ("DataGrid1/3": its headers and first three rows) and across to each column shown
+// whole ("DataGrid1|2"), so that a picture may be cut between rows or columns, never through one.
+QByteArray controles(QWidget* fenetre) {
+    constexpr int barre = 30;
+    QByteArray texte;
+    const auto ligne = [&texte](const QString& nom, const QRect& r) {
+        texte += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                     .arg(nom)
+                     .arg(r.x())
+                     .arg(r.y())
+                     .arg(r.width())
+                     .arg(r.height())
+                     .toUtf8();
+    };
+    const QRect tout(0, 0, fenetre->width(), fenetre->height() + barre);
+    ligne(QStringLiteral("Fenetre"), tout);
+    ligne(QStringLiteral("Titre"), QRect(0, 0, fenetre->width(), barre));
+    for (QWidget* w : fenetre->findChildren<QWidget*>()) {
+        const QString nom = w->objectName();
+        if (nom.isEmpty() || nom.startsWith(QLatin1String("qt_")) || !w->isVisibleTo(fenetre))
+            continue;
+        const QRect r =
+            QRect(w->mapTo(fenetre, QPoint(0, 0)) + QPoint(0, barre), w->size()).intersected(tout);
+        if (r.isEmpty())
+            continue;
+        ligne(nom, r);
+        auto* table = qobject_cast<QTableView*>(w);
+        if (!table)
+            continue;
+        const QPoint vue = table->viewport()->mapTo(fenetre, QPoint(0, 0)) + QPoint(0, barre);
+        // The rows (columns) shown whole, each with the part of the table down to (across to) its end.
+        const auto parties = [&](const QHeaderView* entete, QChar signe, int etendue,
+                                 const std::function<QRect(int)>& jusqua) {
+            for (int v = 0, n = 0; v < entete->count(); ++v) {
+                const int i = entete->logicalIndex(v);
+                const int debut = entete->sectionViewportPosition(i);
+                if (entete->isSectionHidden(i) || debut < 0)
+                    continue;
+                if (debut + entete->sectionSize(i) > etendue)
+                    break;
+                ligne(nom + signe + QString::number(++n), jusqua(debut + entete->sectionSize(i)));
+            }
+        };
+        parties(table->verticalHeader(), u'/', table->viewport()->height(),
+                [&](int bas) { return QRect(r.left(), r.top(), r.width(), vue.y() + bas - r.top()); });
+        parties(table->horizontalHeader(), u'|', table->viewport()->width(), [&](int droite) {
+            return QRect(r.left(), r.top(), vue.x() + droite - r.left(), r.height());
+        });
+    }
+    return texte;
+}
+
 void attendreAffichage(QWidget* fenetre) {
     fenetre->activateWindow();
     (void)QTest::qWaitForWindowExposed(fenetre, 2000);
@@ -131,16 +189,24 @@ void fermer(QWidget* w) {
 }
 
 // One step of a picture's name: a button clicked ("CmdStock"), a list's line double-clicked ("DataGrid1.3":
-// its third line), the button at the end of a list's cell clicked ("DBGrid1.1.10": line 1, column 10), or
-// a text typed into a box ("TextNom=Gaillard").
+// its third line), the button at the end of a list's cell clicked ("DBGrid1.1.10": line 1, column 10), a
+// text typed into a box ("TextNom=Gaillard"), or a key pressed in the window ("~F11").
 struct Etape {
     QString nom;
     int ligne = 0;
     int colonne = 0;
     QString saisie;
+    QKeyCombination touche;
 
     static Etape lire(const QString& texte) {
         Etape e;
+        if (texte.startsWith(u'~')) {
+            e.nom = texte;
+            const QKeySequence sequence = QKeySequence::fromString(texte.mid(1));
+            if (!sequence.isEmpty())
+                e.touche = sequence[0];
+            return e;
+        }
         if (const qsizetype egal = texte.indexOf(u'='); egal > 0) {
             e.nom = texte.left(egal);
             e.saisie = texte.mid(egal + 1);
@@ -155,6 +221,8 @@ struct Etape {
 
     // The control in `fenetre`, when it is shown and can be used (a list, with that line).
     QWidget* controle(QWidget* fenetre) const {
+        if (nom.startsWith(u'~'))
+            return touche.key() != Qt::Key_unknown && touche.toCombined() != 0 ? fenetre : nullptr;
         if (!saisie.isEmpty()) {
             for (auto* boite : fenetre->findChildren<QLineEdit*>(nom))
                 if (boite->isVisible() && boite->isEnabled() && !boite->isReadOnly())
@@ -175,6 +243,11 @@ struct Etape {
     }
 
     void actionner(QWidget* controle) const {
+        if (nom.startsWith(u'~')) {
+            QWidget* cible = controle->focusWidget() ? controle->focusWidget() : controle;
+            QTest::keyClick(cible, touche.key(), touche.keyboardModifiers());
+            return;
+        }
         if (auto* boite = qobject_cast<QLineEdit*>(controle)) {
             boite->setFocus();
             QTest::keyClicks(boite, saisie);
@@ -212,6 +285,8 @@ struct Etape {
             return bouton->text().trimmed();
         if (!saisie.isEmpty())
             return saisie;
+        if (nom.startsWith(u'~'))
+            return QStringLiteral("key ") + nom.mid(1);
         return colonne > 0 ? QStringLiteral("line %1, column %2").arg(ligne).arg(colonne)
                            : QStringLiteral("line %1").arg(ligne);
     }
@@ -220,8 +295,8 @@ struct Etape {
 } // namespace
 
 QStringList nomsDemandes(const QString& markdown) {
-    static const QRegularExpression photo(
-        QStringLiteral(R"(\]\(\s*shots/([A-Za-z0-9_][A-Za-z0-9_.=-]*)\.png(?:#[0-9,]+)?\s*\))"));
+    static const QRegularExpression photo(QStringLiteral(
+        R"(\]\(\s*shots/([A-Za-z0-9_][A-Za-z0-9_.=~()-]*)\.png(?:#[^\s"]*?)?\s*(?:"[^"]*")?\s*\))"));
     QStringList noms;
     for (auto m = photo.globalMatch(markdown); m.hasNext();) {
         const QString nom = m.next().captured(1);
@@ -250,15 +325,8 @@ bool photographier(const QString& langue, const QStringList& noms, const QString
         FnWendrox::CheminDansDossier(FnWendrox::CheminApplication(), QStringLiteral("automat.ini"));
     IniFile::ecrire(ini, QStringLiteral("Machine"), QStringLiteral("Langue"), langue);
     IniFile::oublierCache(ini);
-    Main();
-    FrmPrincipal& principale = frmPrincipal();
-    bool ok = !Global().FinDemandee && principale.isVisible();
-    if (!ok)
-        echec(QStringLiteral("the program did not start: %1")
-                  .arg(dialogues.messages.join(QStringLiteral(" / "))));
-    else
-        attendreAffichage(&principale);
 
+    bool ok = true;
     QString nom;
     const auto garder = [&](QWidget* fenetre) {
         Photo p;
@@ -267,13 +335,48 @@ bool photographier(const QString& langue, const QStringList& noms, const QString
         p.titre = fenetre->windowTitle();
         p.taille = fenetre->size();
         p.fichier = QDir(dossier).filePath(nom + QStringLiteral(".png"));
-        if (!image(fenetre).save(p.fichier)) {
+        QFile places(QDir(dossier).filePath(nom + QStringLiteral(".controles")));
+        if (!image(fenetre).save(p.fichier) || !places.open(QIODevice::WriteOnly) ||
+            places.write(controles(fenetre)) < 0) {
             ok = echec(QStringLiteral("cannot write %1").arg(p.fichier));
             return;
         }
         if (photos)
             photos->append(p);
     };
+
+    // A company with a password asks it at start: its box is pictured (when asked), given the password and
+    // left by its first button, as the user would.
+    bool demarrage = false;
+    session.surModal = [&](QWidget* w) {
+        auto* boite = w->findChild<QLineEdit*>(QStringLiteral("Text1"));
+        auto* bouton = w->findChild<QAbstractButton*>(QStringLiteral("Command1"));
+        if (w->objectName() != QLatin1String("CodeAccesDlg") || !boite || !bouton) {
+            fermer(w);
+            return;
+        }
+        demarrage = true;
+        w->show();
+        attendreAffichage(w);
+        QTest::keyClicks(boite, frmPrincipal().motPasseSociete().toString());
+        if (noms.contains(NomDemarrage)) {
+            nom = NomDemarrage;
+            garder(w);
+        }
+        QTest::mouseClick(bouton, Qt::LeftButton);
+        fermer(w);
+    };
+    Main();
+    session.surModal = nullptr;
+    FrmPrincipal& principale = frmPrincipal();
+    if (Global().FinDemandee || !principale.isVisible())
+        ok = echec(QStringLiteral("the program did not start: %1")
+                       .arg(dialogues.messages.join(QStringLiteral(" / "))));
+    else if (noms.contains(NomDemarrage) && !demarrage)
+        ok = echec(NomDemarrage + QStringLiteral(": the program asked no password at start"));
+    else
+        attendreAffichage(&principale);
+
     const auto messages = [&] {
         return dialogues.messages.isEmpty()
                    ? QString()
@@ -369,6 +472,8 @@ bool photographier(const QString& langue, const QStringList& noms, const QString
         if (!ok)
             break;
         nom = demande;
+        if (nom == NomDemarrage)
+            continue;
         if (nom == NomPrincipale)
             garder(&principale);
         else

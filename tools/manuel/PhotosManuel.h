@@ -11,11 +11,15 @@
 // further, step by step, through the windows' own controls: "CmdStock-OptionFiche" clicks the button
 // OptionFiche of the window CmdStock opened and grabs what it shows; "CmdMachines-DataGrid1.3"
 // double-clicks the third line of its list DataGrid1; "CmdEmplacement-DBGrid1.1.10" clicks the button at the
-// end of the cell of line 1, column 10; "CmdComptoir-TextNom=Gaillard" types "Gaillard" into the box TextNom.
+// end of the cell of line 1, column 10; "CmdComptoir-TextNom=Gaillard" types "Gaillard" into the box TextNom;
+// "CmdComptoir-...-~F11" presses F11 in the window. Beside each picture NAME.png, NAME.controles tells where
+// the window's named controls lie in it (see LivreManuel's parts and markers).
 namespace PhotosManuel {
 
 // The main window's own picture.
 inline const QString NomPrincipale = QStringLiteral("Main");
+// The password box the program shows at start when the company has a password.
+inline const QString NomDemarrage = QStringLiteral("Demarrage");
 
 struct Photo {
     QString nom;     // the steps ("CmdStock", "CmdStock-OptionFiche"), or NomPrincipale
@@ -29,8 +33,8 @@ struct Photo {
 QStringList nomsDemandes(const QString& markdown);
 
 // Starts the program in `langue` ("FR", "NL", ...: written as the settings' "Langue" first), makes one
-// picture per name into `dossier` (NAME.png) and ends the program. False, with a message naming the
-// picture and its step, when a control is missing or greyed, or nothing new can be shown.
+// picture per name into `dossier` (NAME.png, NAME.controles) and ends the program. False, with a message
+// naming the picture and its step, when a control is missing or greyed, or nothing new can be shown.
 bool photographier(const QString& langue, const QStringList& noms, const QString& dossier,
                    QList<Photo>* photos, QString* erreur);
 

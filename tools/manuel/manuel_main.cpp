@@ -116,8 +116,9 @@ int main(int argc, char** argv) {
         err << "dorvane-manuel: " << langue << ": cannot show the window of " << erreur << '\n';
         return 1;
     }
-    if (!LivreManuel::ecrire(chapitres, photos, LivreManuel::textes(langue), pdf, nullptr, &erreur,
-                             LivreManuel::lireIndex(sources))) {
+    const QList<LivreManuel::Terme> index = LivreManuel::lireIndex(sources, &erreur);
+    if (!erreur.isEmpty() ||
+        !LivreManuel::ecrire(chapitres, photos, LivreManuel::textes(langue), pdf, nullptr, &erreur, index)) {
         err << "dorvane-manuel: " << erreur << '\n';
         return 1;
     }
