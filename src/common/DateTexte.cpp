@@ -194,6 +194,12 @@ void ajouterEntier(QString& texte, qint64 valeur) {
     texte.append(reinterpret_cast<const QChar*>(t + i), 20 - i);
 }
 
+QString ecrireEntier(qint64 valeur) {
+    QString texte;
+    ajouterEntier(texte, valeur);
+    return texte;
+}
+
 void ajouterColonneCSV(QString& texte, double valeur) {
     const double dixMilliemes = std::round(valeur * 10000.0);
     // Below 10^15 ten-thousandths the whole number and its double give the same four decimals: written
@@ -232,6 +238,24 @@ QString ecrireNombreClasseur(double valeur) {
     if (std::isfinite(valeur) && valeur == std::trunc(valeur))
         return avecSeparateur(QString::number(valeur, 'f', 0));
     return ecrireNombre(valeur).toUpper();
+}
+
+namespace {
+
+// A finite number written in the C locale, read back; never -0.
+double relire(const QString& chiffres) {
+    const double d = chiffres.toDouble();
+    return d == 0 ? 0.0 : d;
+}
+
+} // namespace
+
+double arrondiDecimal(double valeur, int decimales) {
+    return std::isfinite(valeur) ? relire(QString::number(valeur, 'f', decimales)) : valeur;
+}
+
+double arrondiNombre(double valeur) {
+    return std::isfinite(valeur) ? relire(QString::number(valeur, 'g', 15)) : valeur;
 }
 
 namespace {

@@ -8,7 +8,11 @@
 
 // Dates and decimals as text, both ways: what the forms show, what a user types, what the files and the
 // reports write. Every conversion between a value and its text goes through here, with the workstation's
-// regional settings answered in one place.
+// regional settings answered in one place. The texts of the program's own exchanges, which no one reads or
+// types, stay with the code that speaks them: the dates as the database stores them (Valeurs), and the
+// dates and times of the workbook reader's answer (ClasseurXls), read there in UTC so that no
+// daylight-saving gap of the workstation's zone moves a time the sheet holds, where every date here is in
+// local time.
 namespace DateTexte {
 
 // --- Dates ---------------------------------------------------------------------------------------------
@@ -77,12 +81,19 @@ QString ecrireColonneCSV(double valeur);
 void ajouterColonneCSV(QString& texte, double valeur);
 // A whole number's digits, a "-" before a negative one, added to the end of `texte`.
 void ajouterEntier(QString& texte, qint64 valeur);
+QString ecrireEntier(qint64 valeur);
 // A number as the text conversion of a value gives it: 15 significant digits, an exponent for the very
 // large and the very small ("1e+20"). Never "-0".
 QString ecrireNombre(double valeur);
 // A number cell of a workbook read as text: a whole number as all its digits ("1000000000000000"), any
 // other as ecrireNombre with its exponent in upper case ("1,5E-05").
 QString ecrireNombreClasseur(double valeur);
+// The number ecrireDecimal writes, as a number: rounded as the digits of the double give it (2.675 with 2
+// gives 2.67, its double lying below). Never -0; an infinity or NaN comes back as it is.
+double arrondiDecimal(double valeur, int decimales);
+// The number ecrireNombre writes, as a number: 15 significant digits (0.1 + 0.2 gives 0.3). Never -0; an
+// infinity or NaN comes back as it is.
+double arrondiNombre(double valeur);
 // Amounts in euros have their own form (groups, two decimals, "€"), in Monnaie, with this separator.
 
 // --- The workstation's regional settings ------------------------------------------------------------------

@@ -38,7 +38,7 @@ double arrondiMonnaie(double montant) {
         return montant;
     const double absolu = std::fabs(montant);
     const double arrondi = absolu < PlafondCentimes ? static_cast<double>(centimesDe(absolu)) / 100.0
-                                                    : QString::number(absolu, 'f', 2).toDouble();
+                                                    : DateTexte::arrondiDecimal(absolu, 2);
     if (arrondi == 0)
         return 0; // never a "-0"
     return montant < 0 ? -arrondi : arrondi;
@@ -53,12 +53,13 @@ QString texteMonnaie(double montant) {
     QString centimes;
     if (absolu < PlafondCentimes) {
         const qint64 totalCentimes = centimesDe(absolu);
-        entiers = QString::number(totalCentimes / 100);
-        centimes = QString::number(totalCentimes % 100).rightJustified(2, u'0');
+        entiers = DateTexte::ecrireEntier(totalCentimes / 100);
+        centimes = DateTexte::ecrireEntier(totalCentimes % 100).rightJustified(2, u'0');
     } else {
-        const QString t = QString::number(absolu, 'f', 2);
-        entiers = t.section(u'.', 0, 0);
-        centimes = t.section(u'.', 1, 1);
+        // The digits of the double, the separator and its two decimals.
+        const QString t = DateTexte::ecrireDecimal(absolu, 2);
+        entiers = t.chopped(DateTexte::separateurDecimal().size() + 2);
+        centimes = t.right(2);
     }
     const bool zero = entiers == QLatin1String("0") && centimes == QLatin1String("00");
     return (negatif && !zero ? QStringLiteral("-") : QString()) + grouper(entiers) +

@@ -1140,11 +1140,9 @@ QString formatValue(const QVariant& value, ReportFormat format, int decimals) {
         if (!ok || !std::isfinite(d))
             return QString();
         if (value.metaType().id() == QMetaType::LongLong || value.metaType().id() == QMetaType::Int)
-            return QString::number(value.toLongLong());
-        // Past 64 bits the digits as they stand: the conversion would wrap them into another number.
-        if (std::fabs(d) >= 9.0e18)
-            return QString::number(d, 'f', 0);
-        return QString::number(static_cast<qint64>(shownNumber(d, format)));
+            return DateTexte::ecrireEntier(value.toLongLong());
+        // Rounded, and written from the double: past 64 bits too, the digits as they stand.
+        return DateTexte::ecrireDecimal(shownNumber(d, format), 0);
     }
     case ReportFormat::Decimal: {
         bool ok = false;
@@ -1176,14 +1174,14 @@ double shownNumber(double value, ReportFormat format, int decimals) {
         d = std::nearbyint(value); // a half to the even one
         break;
     case ReportFormat::Decimal:
-        d = QString::number(value, 'f', decimals).toDouble();
+        d = DateTexte::arrondiDecimal(value, decimals);
         break;
     case ReportFormat::Money:
         return Monnaie::arrondiMonnaie(value);
     case ReportFormat::Text:
     case ReportFormat::Date:
     case ReportFormat::DateTime:
-        d = QString::number(value, 'g', 15).toDouble();
+        d = DateTexte::arrondiNombre(value);
         break;
     }
     return d == 0 ? 0.0 : d; // never a "-0"

@@ -1,5 +1,6 @@
 #include "reports/ReportExcel.h"
 
+#include "common/DateTexte.h"
 #include "common/ErreurExecution.h"
 #include "db/Valeurs.h"
 #include "reports/Progression.h"
@@ -89,7 +90,7 @@ Value valueOf(const ReportCell& c) {
         else if (c.format == ReportFormat::Text)
             v.number = ReportEngine::shownNumber(d, c.format); // 3565229.16, not 3565229.159999999
         else if (std::isfinite(d))
-            v.number = QString::number(d, 'f', decimals).toDouble() + 0.0; // + 0.0: never a "-0"
+            v.number = DateTexte::arrondiDecimal(d, decimals);
         if (std::isfinite(v.number))
             v.kind = Value::Kind::Number;
         return v;

@@ -8,7 +8,9 @@
 #include "stock/EditionArticle.h"
 #include "support/ReglagesRegionauxDeTest.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -133,6 +135,45 @@ TEST(DateTexte, WrittenNumbersAndDates) {
     EXPECT_EQ(DateTexte::lireDateHeure(QStringLiteral("01/03/2026")),
               QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
     EXPECT_FALSE(DateTexte::lireDateHeure(QStringLiteral("2026-03-01")).isValid());
+}
+
+// A number shown and then taken as a number (a report's totals, money past the cents' range) is the one its
+// text gives, rounded as the double's digits round (a half away from zero); never -0, and what is no finite
+// number comes back as it is. A whole number's digits, the least and the greatest too.
+TEST(DateTexte, NumbersAsTheirTextGivesThem) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double relu;
+        double attendu;
+    } cas[] = {
+        {DateTexte::arrondiDecimal(2.675, 2), 2.67}, // its double lies below
+        {DateTexte::arrondiDecimal(-2.675, 2), -2.67},
+        {DateTexte::arrondiDecimal(0.125, 2), 0.13},
+        {DateTexte::arrondiDecimal(-2.5, 0), -3},
+        {DateTexte::arrondiDecimal(1e300, 2), 1e300},
+        {DateTexte::arrondiDecimal(-inf, 2), -inf},
+        {DateTexte::arrondiNombre(0.1 + 0.2), 0.3},
+        {DateTexte::arrondiNombre(-123456789.123456789), -123456789.123457},
+        {DateTexte::arrondiNombre(1e300), 1e300},
+        {DateTexte::arrondiNombre(inf), inf},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(c.relu, c.attendu);
+    for (const double zero : {DateTexte::arrondiDecimal(-0.0, 2), DateTexte::arrondiDecimal(-0.004, 2),
+                              DateTexte::arrondiNombre(-0.0)}) {
+        EXPECT_EQ(zero, 0);
+        EXPECT_FALSE(std::signbit(zero));
+    }
+    EXPECT_TRUE(std::isnan(DateTexte::arrondiDecimal(nan, 2)));
+    EXPECT_TRUE(std::isnan(DateTexte::arrondiNombre(nan)));
+
+    EXPECT_EQ(DateTexte::ecrireEntier(0), QStringLiteral("0"));
+    EXPECT_EQ(DateTexte::ecrireEntier(-42), QStringLiteral("-42"));
+    EXPECT_EQ(DateTexte::ecrireEntier(std::numeric_limits<qint64>::min()),
+              QStringLiteral("-9223372036854775808"));
+    EXPECT_EQ(DateTexte::ecrireEntier(std::numeric_limits<qint64>::max()),
+              QStringLiteral("9223372036854775807"));
 }
 
 // The regional settings: LC_ALL, else the category's own variable, else LANG; the C and POSIX locales

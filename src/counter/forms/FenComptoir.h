@@ -99,8 +99,8 @@ private:
 
     // The employee (FenComptoirSalarie.cpp).
     void connecterSalarie();
-    void TextUtilisateur_Change();
-    void TextNom_Change();
+    // The change handler of the badge box (TextUtilisateur) and of the name box (TextNom).
+    void TextSalarie_Change(QLineEdit* boite);
     void TextUtilisateur_KeyUp(QKeyEvent* e);
     void SpinButton1_SpinUp();
     void SpinButton1_SpinDown();

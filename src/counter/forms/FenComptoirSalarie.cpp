@@ -29,8 +29,8 @@ std::optional<QString> FenComptoir::texteNonNul(const Recordset& rs, const QStri
 }
 
 void FenComptoir::connecterSalarie() {
-    connect(TextUtilisateur, &QLineEdit::textChanged, this, [this] { TextUtilisateur_Change(); });
-    connect(TextNom, &QLineEdit::textChanged, this, [this] { TextNom_Change(); });
+    connect(TextUtilisateur, &QLineEdit::textChanged, this, [this] { TextSalarie_Change(TextUtilisateur); });
+    connect(TextNom, &QLineEdit::textChanged, this, [this] { TextSalarie_Change(TextNom); });
     connect(SpinButton1, &SpinButton::SpinUp, this, [this] { SpinButton1_SpinUp(); });
     connect(SpinButton1, &SpinButton::SpinDown, this, [this] { SpinButton1_SpinDown(); });
     connect(TimerLecteurComptoir, &QTimer::timeout, this, [this] { TimerLecteurComptoir_Timer(); });
@@ -54,55 +54,41 @@ void FenComptoir::ViderCarte() {
         Label2[c.label]->clear();
 }
 
-void FenComptoir::TextUtilisateur_Change() {
+void FenComptoir::TextSalarie_Change(QLineEdit* boite) {
     using SelectionSalarie::Resultat;
+    // The badge box finds the badge, the name box the first name that begins with its text; each one
+    // writes the other box.
+    const bool parBadge = boite == TextUtilisateur;
+    QLineEdit* autre = parBadge ? TextNom : TextUtilisateur;
     SalarieSelectionne = false;
     LabelMessage->hide();
     FermerHistorique();
     if (!RsSalaries->IsOpen() || RsSalaries->RecordCount() == 0)
         return;
     // The text as typed: a quote is a character like any other.
-    switch (SelectionSalarie::ChercherBadge(*RsSalaries, TextUtilisateur->text())) {
+    const Resultat trouve = parBadge ? SelectionSalarie::ChercherBadge(*RsSalaries, boite->text())
+                                     : SelectionSalarie::ChercherNom(*RsSalaries, boite->text());
+    switch (trouve) {
     case Resultat::Aucun:
-        TextNom->clear();
+        autre->clear();
         ViderCarte();
-        SalarieSelectionne = false;
-        break;
-    case Resultat::Exact:
-        if (const auto nom = texteNonNul(*RsSalaries, QStringLiteral("NOM")))
-            TextNom->setText(*nom);
-        AfficherSalarie();
-        SalarieSelectionne = true;
-        break;
-    case Resultat::Approche:
-        // A wildcard reached another badge: nobody is selected.
-        break;
-    }
-}
-
-void FenComptoir::TextNom_Change() {
-    using SelectionSalarie::Resultat;
-    SalarieSelectionne = false;
-    LabelMessage->hide();
-    FermerHistorique();
-    if (!RsSalaries->IsOpen() || RsSalaries->RecordCount() == 0)
-        return;
-    switch (SelectionSalarie::ChercherNom(*RsSalaries, TextNom->text())) {
-    case Resultat::Aucun:
-        TextUtilisateur->clear();
-        ViderCarte();
+        // Nobody, whatever the search of the box just emptied decided.
         SalarieSelectionne = false;
         return;
     case Resultat::Exact:
-        // The whole name: its badge goes to the badge box, whose search fills the card.
-        if (const auto badge = texteNonNul(*RsSalaries, QStringLiteral("NoBadge")))
-            TextUtilisateur->setText(*badge);
-        AfficherSalarie();
+        // The name to the name box, or the badge to the badge box (whose search fills the card too).
+        if (const auto texte =
+                texteNonNul(*RsSalaries, parBadge ? QStringLiteral("NOM") : QStringLiteral("NoBadge")))
+            autre->setText(*texte);
         break;
     case Resultat::Approche:
-        AfficherSalarie();
+        // A wildcard reached another badge: nobody is selected and the name stays. The start of a name
+        // shows its first employee and selects them, the badge box left as it was.
+        if (parBadge)
+            return;
         break;
     }
+    AfficherSalarie();
     SalarieSelectionne = true;
 }
 
