@@ -4,7 +4,7 @@
 #include "DonneesBench.h"
 #include "OutilsBenchFormes.h"
 #include "common/ErreurExecution.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "db/Connexion.h"
 #include "db/Valeurs.h"
 #include "machines/EnregistrerConfigMachine.h"

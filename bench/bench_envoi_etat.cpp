@@ -6,7 +6,7 @@
 
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "mail/Zipper.h"
 #include "reports/ReportExcel.h"
 #include "reports/forms/FenCompteRendu.h"

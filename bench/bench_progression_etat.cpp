@@ -6,7 +6,7 @@
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "db/InsertionParLots.h"
 #include "reports/ReportData.h"
 #include "reports/ReportEngine.h"

@@ -6,7 +6,7 @@
 
 // The translation service, reading side: language files (INI syntax, one section per form, section
 // "Grid" for grid captions) and the message table Global().Msg. The walk over a form's widgets lives in
-// forms/TraduireForm.h.
+// desktop/forms/TraduireForm.h.
 namespace MODTranslate {
 
 // One value of a language file; `defaut` when the file, the section or the key is missing. The value

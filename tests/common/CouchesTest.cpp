@@ -15,13 +15,16 @@
 
 namespace {
 
-// From the bottom up. imaging, mail and reports are three floors (reports uses mail and imaging);
-// counter and machines share one and never include each other.
+// From the bottom up. desktop holds the widgets every form shares (the form base owns a connection, a
+// grid's row follows its recordset): above the database, below every subsystem. imaging, mail and reports
+// are three floors (reports uses mail and imaging); counter and machines share one and never include each
+// other.
 const QHash<QString, int> Etages{{QStringLiteral("common"), 0},   {QStringLiteral("db"), 1},
-                                 {QStringLiteral("imaging"), 2},  {QStringLiteral("mail"), 3},
-                                 {QStringLiteral("reports"), 4},  {QStringLiteral("stock"), 5},
-                                 {QStringLiteral("staff"), 6},    {QStringLiteral("counter"), 7},
-                                 {QStringLiteral("machines"), 7}, {QStringLiteral("app"), 8}};
+                                 {QStringLiteral("desktop"), 2},  {QStringLiteral("imaging"), 3},
+                                 {QStringLiteral("mail"), 4},     {QStringLiteral("reports"), 5},
+                                 {QStringLiteral("stock"), 6},    {QStringLiteral("staff"), 7},
+                                 {QStringLiteral("counter"), 8},  {QStringLiteral("machines"), 8},
+                                 {QStringLiteral("app"), 9}};
 
 // What the rules allow, with the reason: the file (under src/) and what it includes, a folder of src/
 // or WIDGETS for a header of the widget modules.
@@ -32,8 +35,6 @@ struct Permis {
     const char* raison;
 };
 const Permis Exceptions[] = {
-    {"common/forms/FormBase.cpp", "db/", "the form base owns the form's database connection"},
-    {"common/forms/LigneGrille.cpp", "db/", "a grid's current row follows its recordset"},
     {"app/main.cpp", "app/forms/", "the entry point starts the main window"},
     {"app/main.cpp", Widgets, "the entry point, outside the core library, makes the QApplication"},
 };
@@ -153,9 +154,13 @@ TEST(Couches, EveryIncludeOfTheSourceTreeGoesDownTheFloors) {
     const QStringList r = infractions(QStringLiteral(DORVANE_SOURCES_DIR), widgets, &servies);
     EXPECT_TRUE(r.isEmpty()) << qPrintable(r.join(u'\n'));
     // An exception nothing needs any more would let the next such include through unseen.
-    for (int i = 0; i < int(std::size(Exceptions)); ++i)
+    for (int i = 0; i < int(std::size(Exceptions)); ++i) {
+        // The shared widgets have a floor of their own: they need no exception.
+        EXPECT_FALSE(QString::fromLatin1(Exceptions[i].fichier).startsWith(QLatin1String("desktop/")))
+            << Exceptions[i].fichier;
         EXPECT_TRUE(servies.contains(i)) << "no longer needed, take it out of the check: src/"
                                          << Exceptions[i].fichier << " including " << Exceptions[i].inclus;
+    }
 }
 
 TEST(Couches, TheCheckNamesTheFileTheLineAndTheHeaderOfEachBreach) {
@@ -175,20 +180,21 @@ TEST(Couches, TheCheckNamesTheFileTheLineAndTheHeaderOfEachBreach) {
     ecrire(
         src, QStringLiteral("counter/forms/FenComptoir.cpp"),
         "#include \"counter/forms/FenComptoir.h\"\n#include \"app/MenuPrincipal.h\"\n#include <QDialog>\n");
-    // The form base's exception covers the database layer, not a later floor.
-    ecrire(src, QStringLiteral("common/forms/FormBase.cpp"),
-           "#include \"db/Connexion.h\"\n#include \"staff/Badges.h\"\n");
+    // The shared widgets stand on the database, below every subsystem.
+    ecrire(src, QStringLiteral("desktop/forms/FormBase.cpp"),
+           "#include \"db/Connexion.h\"\n#include \"counter/EnregistrerVente.h\"\n");
     ecrire(src, QStringLiteral("app/main.cpp"), "#include \"app/forms/Main.h\"\n#include <QApplication>\n");
     ecrire(src, QStringLiteral("outils/Nouveau.cpp"), "\n");
 
     const QStringList r = infractions(src.path(), entetesWidgets());
     const QStringList attendues{
-        "src/common/forms/FormBase.cpp:2: includes \"staff/Badges.h\": staff is a floor above common",
         "src/counter/Vente.cpp:2: includes \"counter/forms/FenComptoir.h\": a file outside forms/ includes a "
         "form's header",
         "src/counter/Vente.cpp:3: includes <QtWidgets/QLabel>: a widget header outside forms/ (the core "
         "library links no widgets)",
         "src/counter/forms/FenComptoir.cpp:2: includes \"app/MenuPrincipal.h\": app is a floor above counter",
+        "src/desktop/forms/FormBase.cpp:2: includes \"counter/EnregistrerVente.h\": counter is a floor above "
+        "desktop",
         "src/machines/Casier.cpp:1: includes \"../counter/EnregistrerVente.h\": machines and counter never "
         "include each other",
         "src/outils/Nouveau.cpp: its folder has no floor in this check",

@@ -3,7 +3,7 @@
 // Header only: it needs the forms library, which only the form tests link.
 
 #include "common/IniFile.h"
-#include "common/forms/TraduireForm.h"
+#include "desktop/forms/TraduireForm.h"
 
 #include <QDir>
 #include <QStringList>

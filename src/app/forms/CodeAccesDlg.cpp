@@ -3,7 +3,7 @@
 #include "app/forms/FrmPrincipal.h"
 #include "common/ServiceDialogue.h"
 #include "common/ServiceSession.h"
-#include "common/forms/Centrage.h"
+#include "desktop/forms/Centrage.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

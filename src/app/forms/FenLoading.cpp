@@ -2,8 +2,8 @@
 
 #include "Version.h"
 #include "common/EtatGlobal.h"
-#include "common/forms/Centrage.h"
-#include "common/forms/IconeStandard.h"
+#include "desktop/forms/Centrage.h"
+#include "desktop/forms/IconeStandard.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/forms/FormBase.h"
+#include "desktop/forms/FormBase.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/InfoSociete.h"
-#include "common/forms/FormBase.h"
+#include "desktop/forms/FormBase.h"
 
 #include <QHash>
 #include <QList>

@@ -7,7 +7,7 @@
 #include "common/FnWendrox.h"
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/ProgessBarre.h"
+#include "desktop/forms/ProgessBarre.h"
 #include "staff/ImportSalaries.h"
 
 #include <QEventLoop>

@@ -14,8 +14,8 @@
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
 #include "common/ServiceSession.h"
-#include "common/forms/FormBase.h"
-#include "common/forms/TraductionsQt.h"
+#include "desktop/forms/FormBase.h"
+#include "desktop/forms/TraductionsQt.h"
 
 #include <QDir>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "app/forms/FrmPrincipal.h"
 #include "common/EtatGlobal.h"
 #include "common/ServiceSession.h"
-#include "common/forms/FormBase.h"
+#include "desktop/forms/FormBase.h"
 #include "counter/forms/FenComptoir.h"
 #include "counter/forms/FrmVente.h"
 #include "counter/forms/frmListeAlarme.h"

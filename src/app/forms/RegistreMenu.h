@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/MenuPrincipal.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/forms/ImprimanteCourante.h"
-#include "common/forms/ServiceDialogueWidgets.h"
-#include "common/forms/ServiceSessionWidgets.h"
+#include "desktop/forms/ImprimanteCourante.h"
+#include "desktop/forms/ServiceDialogueWidgets.h"
+#include "desktop/forms/ServiceSessionWidgets.h"
 #include "staff/ACR120U.h"
 #include "staff/PiloteACR120PCSC.h"
 

@@ -5,7 +5,7 @@
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
 #include "common/ServiceSession.h"
-#include "common/forms/Centrage.h"
+#include "desktop/forms/Centrage.h"
 
 #include <QDir>
 #include <QFileInfo>

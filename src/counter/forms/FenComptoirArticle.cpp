@@ -7,8 +7,8 @@
 #include "common/EtatGlobal.h"
 #include "common/FonctionUtilitaires.h"
 #include "common/MajBase.h"
-#include "common/forms/ClicBox.h"
-#include "common/forms/FiltreSaisie.h"
+#include "desktop/forms/ClicBox.h"
+#include "desktop/forms/FiltreSaisie.h"
 #include "counter/SelectionArticle.h"
 #include "db/Recordset.h"
 

@@ -5,8 +5,8 @@
 
 #include "common/ErreurExecution.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/ImprimanteCourante.h"
-#include "common/forms/LigneGrille.h"
+#include "desktop/forms/ImprimanteCourante.h"
+#include "desktop/forms/LigneGrille.h"
 #include "counter/HistoriqueComptoir.h"
 #include "db/Recordset.h"
 #include "db/RecordsetModel.h"

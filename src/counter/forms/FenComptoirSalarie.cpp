@@ -6,7 +6,7 @@
 #include "common/EtatGlobal.h"
 #include "common/FonctionUtilitaires.h"
 #include "common/LecteurTag.h"
-#include "common/forms/SpinButton.h"
+#include "desktop/forms/SpinButton.h"
 #include "counter/SelectionSalarie.h"
 #include "db/Recordset.h"
 

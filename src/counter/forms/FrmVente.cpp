@@ -4,7 +4,7 @@
 #include "common/EtatGlobal.h"
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/LigneGrille.h"
+#include "desktop/forms/LigneGrille.h"
 #include "db/Recordset.h"
 #include "db/RecordsetModel.h"
 

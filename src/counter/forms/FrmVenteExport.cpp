@@ -9,9 +9,9 @@
 #include "common/FnWendrox.h"
 #include "common/ServiceDialogue.h"
 #include "common/ServiceSession.h"
-#include "common/forms/Calendrier.h"
-#include "common/forms/Instance.h"
-#include "common/forms/ListeAdresses.h"
+#include "desktop/forms/Calendrier.h"
+#include "desktop/forms/Instance.h"
+#include "desktop/forms/ListeAdresses.h"
 #include "counter/ExportJournal.h"
 #include "reports/forms/FenCrystalRep.h"
 

@@ -4,8 +4,8 @@
 
 #include "common/EtatGlobal.h"
 #include "common/MajBase.h"
-#include "common/forms/ClicBox.h"
-#include "common/forms/FiltreSaisie.h"
+#include "desktop/forms/ClicBox.h"
+#include "desktop/forms/FiltreSaisie.h"
 #include "db/Recordset.h"
 #include "db/Valeurs.h"
 

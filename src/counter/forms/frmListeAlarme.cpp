@@ -3,8 +3,8 @@
 #include "common/Conversions.h"
 #include "common/ErreurExecution.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/IconeStandard.h"
-#include "common/forms/LigneGrille.h"
+#include "desktop/forms/IconeStandard.h"
+#include "desktop/forms/LigneGrille.h"
 #include "counter/ListeCodesAffaires.h"
 #include "db/RecordsetModel.h"
 

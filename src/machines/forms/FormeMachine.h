@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "common/forms/FormBase.h"
+#include "desktop/forms/FormBase.h"
 #include "db/Recordset.h"
 #include "machines/CalculRemplissage.h"
 #include "stock/ChoixArticle.h"

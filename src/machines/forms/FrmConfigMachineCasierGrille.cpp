@@ -5,8 +5,8 @@
 #include "common/EtatGlobal.h"
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/ImprimanteCourante.h"
-#include "common/forms/ProgessBarre.h"
+#include "desktop/forms/ImprimanteCourante.h"
+#include "desktop/forms/ProgessBarre.h"
 #include "db/Valeurs.h"
 #include "machines/EnregistrerConfigMachine.h"
 

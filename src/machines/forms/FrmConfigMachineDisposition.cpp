@@ -5,7 +5,7 @@
 #include "common/ErreurExecution.h"
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/ProgessBarre.h"
+#include "desktop/forms/ProgessBarre.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -9,8 +9,8 @@
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
 #include "common/ServiceSession.h"
-#include "common/forms/BoutonMultiligne.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/BoutonMultiligne.h"
+#include "desktop/forms/Instance.h"
 #include "db/Valeurs.h"
 #include "reports/forms/FenCrystalRep.h"
 

@@ -6,10 +6,10 @@
 #include "common/FnWendrox.h"
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/Calendrier.h"
-#include "common/forms/IconeCalendrier.h"
-#include "common/forms/Instance.h"
-#include "common/forms/SortieBox.h"
+#include "desktop/forms/Calendrier.h"
+#include "desktop/forms/IconeCalendrier.h"
+#include "desktop/forms/Instance.h"
+#include "desktop/forms/SortieBox.h"
 #include "reports/forms/FenCrystalRep.h"
 
 #include <QDir>

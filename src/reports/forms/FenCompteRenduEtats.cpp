@@ -4,7 +4,7 @@
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "reports/forms/FenCrystalRep.h"
 
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 
 #include "common/DateTexte.h"
 #include "common/EtatGlobal.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "reports/RetraitRetour.h"
 #include "reports/forms/FenCrystalRep.h"
 

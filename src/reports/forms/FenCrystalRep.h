@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/ErreurExecution.h"
-#include "common/forms/FormBase.h"
+#include "desktop/forms/FormBase.h"
 #include "mail/EnvoiEmail.h"
 #include "reports/Progression.h"
 #include "reports/ReportBuilders.h"

@@ -7,7 +7,7 @@
 #include "common/EtatGlobal.h"
 #include "common/MODTranslate.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/ImprimanteCourante.h"
+#include "desktop/forms/ImprimanteCourante.h"
 #include "reports/ReportExcel.h"
 
 #include <QDir>

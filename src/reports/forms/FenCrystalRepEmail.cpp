@@ -1,7 +1,7 @@
 // The viewer's mail: the sending routine its callers use, and the progress of its mail control.
 #include "reports/forms/FenCrystalRep.h"
 
-#include "common/forms/ProgessBarre.h"
+#include "desktop/forms/ProgessBarre.h"
 
 void FenCrystalRep::brancherEmail() {
     Email& email = m_envoiEmail->Email1();

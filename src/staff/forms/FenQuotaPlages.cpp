@@ -5,7 +5,7 @@
 #include "common/EtatGlobal.h"
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/ClicBox.h"
+#include "desktop/forms/ClicBox.h"
 #include "staff/PlagesHoraires.h"
 
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/RafraichissementDiffere.h"
-#include "common/forms/FormBase.h"
+#include "desktop/forms/FormBase.h"
 #include "staff/FicheSalarie.h"
 
 #include <QColor>

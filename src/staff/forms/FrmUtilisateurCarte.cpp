@@ -5,7 +5,7 @@
 #include "common/EtatGlobal.h"
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/FiltreSaisie.h"
+#include "desktop/forms/FiltreSaisie.h"
 #include "db/Recordset.h"
 #include "staff/Badges.h"
 

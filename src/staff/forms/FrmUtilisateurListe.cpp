@@ -2,8 +2,8 @@
 #include "staff/forms/FrmUtilisateur.h"
 
 #include "common/MajBase.h"
-#include "common/forms/ClicBox.h"
-#include "common/forms/LigneGrille.h"
+#include "desktop/forms/ClicBox.h"
+#include "desktop/forms/LigneGrille.h"
 #include "db/Recordset.h"
 #include "db/RecordsetModel.h"
 

@@ -7,7 +7,7 @@
 #include "common/MODTranslate.h"
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "db/Recordset.h"
 #include "reports/forms/FenCrystalRep.h"
 #include "staff/BadgeSalarie.h"

@@ -1,8 +1,8 @@
 #include "stock/forms/FrmStock.h"
 
 #include "common/EtatGlobal.h"
-#include "common/forms/BoutonMultiligne.h"
-#include "common/forms/IconeCalendrier.h"
+#include "desktop/forms/BoutonMultiligne.h"
+#include "desktop/forms/IconeCalendrier.h"
 #include "db/Connexion.h"
 #include "db/Recordset.h"
 #include "db/RecordsetModel.h"

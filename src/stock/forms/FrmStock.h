@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/RafraichissementDiffere.h"
-#include "common/forms/FormBase.h"
+#include "desktop/forms/FormBase.h"
 #include "stock/CatalogueFournisseur.h"
 #include "stock/ChoixArticle.h"
 #include "stock/ListesArticle.h"

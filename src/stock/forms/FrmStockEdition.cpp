@@ -9,7 +9,7 @@
 #include "common/MajBase.h"
 #include "common/SaisieNumerique.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/SortieBox.h"
+#include "desktop/forms/SortieBox.h"
 #include "db/Recordset.h"
 #include "db/Valeurs.h"
 #include "stock/CarteArticle.h"

@@ -4,7 +4,7 @@
 #include "common/ErreurExecution.h"
 #include "common/MajBase.h"
 #include "common/SaisieNumerique.h"
-#include "common/forms/ClicBox.h"
+#include "desktop/forms/ClicBox.h"
 #include "db/Recordset.h"
 #include "stock/RechercheArticle.h"
 

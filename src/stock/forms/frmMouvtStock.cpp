@@ -3,8 +3,8 @@
 #include "common/ErreurExecution.h"
 #include "common/MajBase.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/Centrage.h"
-#include "common/forms/LigneGrille.h"
+#include "desktop/forms/Centrage.h"
+#include "desktop/forms/LigneGrille.h"
 #include "db/RecordsetModel.h"
 #include "stock/MouvementsStock.h"
 

@@ -1,7 +1,7 @@
 #include "DemarrageFixture.h"
 #include "common/FnWendrox.h"
 #include "common/MODTranslate.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "counter/forms/FenComptoir.h"
 #include "counter/forms/FrmVente.h"
 #include "db/Recordset.h"

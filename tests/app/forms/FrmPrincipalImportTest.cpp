@@ -1,7 +1,7 @@
 #include "DemarrageFixture.h"
 
 #include "common/MODTranslate.h"
-#include "common/forms/ProgessBarre.h"
+#include "desktop/forms/ProgessBarre.h"
 
 #include <QProcess>
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "app/forms/frmAbout.h"
 #include "common/ErreurExecution.h"
 #include "common/LecteurTag.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "reports/forms/FenCompteRendu.h"
 #include "reports/forms/FenCrystalRep.h"
 

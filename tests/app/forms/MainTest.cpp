@@ -2,7 +2,7 @@
 
 #include "Version.h"
 #include "app/forms/FrmChoixBD.h"
-#include "common/forms/FormBase.h"
+#include "desktop/forms/FormBase.h"
 #include "support/ReglagesRegionauxDeTest.h"
 
 #include <QFile>

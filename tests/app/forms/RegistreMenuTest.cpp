@@ -1,6 +1,6 @@
 #include "app/forms/RegistreMenu.h"
 #include "common/EtatGlobal.h"
-#include "common/forms/FormBase.h"
+#include "desktop/forms/FormBase.h"
 #include "support/ServiceSessionScripte.h"
 
 #include <gtest/gtest.h>

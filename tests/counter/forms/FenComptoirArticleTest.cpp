@@ -1,7 +1,7 @@
 #include "counter/forms/FenComptoir.h"
 
 #include "common/EtatGlobal.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "support/DossierDeTest.h"
 #include "support/FormeSurBase.h"
 

@@ -3,7 +3,7 @@
 #include "app/forms/DemarrageFixture.h"
 #include "common/EtatGlobal.h"
 #include "common/MODTranslate.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "db/RecordsetModel.h"
 #include "support/FormeSurBase.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "machines/forms/FrmConfigMachine.h"
 
 #include <QTest>

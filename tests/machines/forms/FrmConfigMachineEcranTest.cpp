@@ -4,7 +4,7 @@
 #include "common/Conversions.h"
 #include "common/EtatGlobal.h"
 #include "common/MODTranslate.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "support/DossierDeTest.h"
 #include "support/EcransDeTest.h"
 #include "support/FormeSurBase.h"

@@ -4,8 +4,8 @@
 
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
-#include "common/forms/BoutonMultiligne.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/BoutonMultiligne.h"
+#include "desktop/forms/Instance.h"
 #include "reports/forms/FenCrystalRep.h"
 #include "support/FormeSurBase.h"
 #include "support/OutilsProcessus.h"

@@ -3,8 +3,8 @@
 
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
-#include "common/forms/BoutonMultiligne.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/BoutonMultiligne.h"
+#include "desktop/forms/Instance.h"
 #include "machines/EtatMachineDeTest.h"
 #include "machines/GrilleCasiers.h"
 #include "reports/forms/FenCrystalRep.h"

@@ -738,10 +738,12 @@ TEST(ManuelPdf, TheManualWalksAFirstDayAndIsMadeForLookingUp) {
                     for (const QString& w : l.split(u' ', Qt::SkipEmptyParts))
                         n += w.contains(mot);
             const bool derniere = chapitreDeLaPage.value(p) != chapitreDeLaPage.value(p - 1);
-            if (!derniere && hauteurImages.value(p) < 842 / 3 && !chapitreDeLaPage.value(p - 1).isEmpty())
+            if (!derniere && hauteurImages.value(p) < 842 / 3 && !chapitreDeLaPage.value(p - 1).isEmpty()) {
                 EXPECT_GE(n, 60) << "page " << p << " of " << chapitreDeLaPage.value(p - 1).toStdString();
-            for (const QString& l : pages[p - 1])
+            }
+            for (const QString& l : pages[p - 1]) {
                 EXPECT_FALSE(l.endsWith(u'«')) << "page " << p << ": " << l.toStdString();
+            }
         }
         // The messages of a lost server, quoted as the program writes them, with what to do at the counter.
         const QString texte = simplifie(QString::fromUtf8(

@@ -2,8 +2,8 @@
 
 #include "bench/FichierMixte.h"
 #include "common/EtatGlobal.h"
-#include "common/forms/Instance.h"
-#include "common/forms/ProgessBarre.h"
+#include "desktop/forms/Instance.h"
+#include "desktop/forms/ProgessBarre.h"
 #include "support/FormeSurBase.h"
 #include "support/ServeurSmtpDeTest.h"
 

@@ -3,7 +3,7 @@
 #include "common/Conversions.h"
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "reports/DestinationExport.h"
 #include "reports/forms/FenCompteRendu.h"
 #include "support/FormeSurBase.h"

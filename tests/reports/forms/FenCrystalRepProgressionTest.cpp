@@ -2,7 +2,7 @@
 
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "db/Connexion.h"
 #include "reports/forms/FenCompteRendu.h"
 #include "support/BaseDeTest.h"

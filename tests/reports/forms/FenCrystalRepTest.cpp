@@ -3,7 +3,7 @@
 #include "common/EtatGlobal.h"
 #include "common/FnWendrox.h"
 #include "common/MODTranslate.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "reports/forms/FenCompteRendu.h"

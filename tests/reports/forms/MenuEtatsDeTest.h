@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/FnWendrox.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "reports/forms/FenCompteRendu.h"
 #include "reports/forms/FenCrystalRep.h"
 #include "support/FormeSurBase.h"

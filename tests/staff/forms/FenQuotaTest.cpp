@@ -1,7 +1,7 @@
 #include "staff/forms/FenQuota.h"
 #include "app/forms/RegistreMenu.h"
 #include "common/EtatGlobal.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "db/Valeurs.h"
 #include "stock/forms/FrmStock.h"
 #include "support/FormeSurBase.h"

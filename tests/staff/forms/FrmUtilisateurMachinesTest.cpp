@@ -3,7 +3,7 @@
 #include "common/EtatGlobal.h"
 #include "common/LecteurTag.h"
 #include "common/MODTranslate.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "db/Recordset.h"
 #include "db/Valeurs.h"
 #include "reports/forms/FenCompteRendu.h"

@@ -2,8 +2,8 @@
 
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
-#include "common/forms/Calendrier.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Calendrier.h"
+#include "desktop/forms/Instance.h"
 #include "db/Recordset.h"
 #include "db/RecordsetModel.h"
 #include "db/Valeurs.h"

@@ -1,7 +1,7 @@
 #include "staff/forms/FrmUtilisateur.h"
 
 #include "common/EtatGlobal.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "db/Recordset.h"
 #include "db/Valeurs.h"
 #include "staff/EuroKey.h"

@@ -3,7 +3,7 @@
 
 #include "app/forms/RegistreMenu.h"
 #include "common/EtatGlobal.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "db/Connexion.h"
 #include "db/Recordset.h"
 #include "db/Valeurs.h"

@@ -3,7 +3,7 @@
 #include "common/FnWendrox.h"
 #include "common/MODTranslate.h"
 #include "common/ServiceDialogue.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "db/Recordset.h"
 #include "db/Valeurs.h"
 #include "imaging/forms/FenScanner.h"

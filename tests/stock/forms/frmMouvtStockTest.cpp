@@ -3,7 +3,7 @@
 #include "app/forms/RegistreMenu.h"
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
-#include "common/forms/Instance.h"
+#include "desktop/forms/Instance.h"
 #include "db/RecordsetModel.h"
 #include "stock/EntreeStock.h"
 #include "support/CouvertureLangues.h"
