@@ -4,6 +4,7 @@
 #include "DonneesBench.h"
 #include "OutilsBench.h"
 #include "common/EtatGlobal.h"
+#include "common/IniFile.h"
 #include "counter/ExportJournal.h"
 #include "db/Connexion.h"
 #include "db/Valeurs.h"
@@ -11,6 +12,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -23,19 +26,21 @@ const char* const Usage =
     "Usage: bench_export_journal [--help] [--ventes N]\n"
     "\n"
     "Fills a database with the shared generator (bench/DonneesBench.h: 100,000 withdrawals of one line\n"
-    "each, or N with --ventes) and times, alternately in the same process, one warm-up then 11 timed\n"
+    "each, or N with --ventes) and times, alternately in the same process, one warm-up then 9 timed\n"
     "runs each, the export of the whole period:\n"
     "  - ExportJournal::ConsoAutreMethode (bound period, rows streamed, values formatted, quoted when\n"
-    "    needed, encoded to the code page, written through QSaveFile);\n"
+    "    needed, encoded to the code page or UTF-8, written through QSaveFile);\n"
     "  - a bare loop: the same SELECT prepared, bound and run on a forward-only QSqlQuery, each value's\n"
-    "    QVariant::toString joined by \";\" and ended by CR LF, written into a QFile.\n"
+    "    QVariant::toString joined by \";\" and ended by CR LF, encoded as the export encodes (the code\n"
+    "    page while every character fits, else UTF-8 after a byte-order mark, what was written in the\n"
+    "    page read back and written again) in pieces of 32,768 characters, written into a QFile.\n"
     "Medians and worst times shown, with the ratio (target: 1.1 at most). Then the growth of the peak\n"
     "resident memory during one export of about a tenth of the lines and one of all of them (flat: about\n"
     "the same).\n"
     "SQLite always (a temporary folder); PostgreSQL as well when DORVANE_TEST_PG holds a libpq\n"
     "connection string, e.g. under scripts/with-postgres.\n";
 
-constexpr int Fois = 11;
+constexpr int Fois = 9;
 
 qint64 exportNu(Connexion& c, const QString& fichier, const QDate& debut, const QDate& fin) {
     const QString d = c.parametreDate();
@@ -59,26 +64,58 @@ qint64 exportNu(Connexion& c, const QString& fichier, const QDate& debut, const 
         throw ErreurExecution(ErreurExecution::ErreurBase, Connexion::texteErreur(q),
                               QStringLiteral("bench"));
     QFile f(fichier);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Truncate))
         throw ErreurExecution(ErreurExecution::PathFileAccess, fichier, QStringLiteral("bench"));
+    const char* const page = IniFile::nomCodePage(IniFile::codePagePour(Global().FichierLangue));
+    bool utf8 = false;
+    // Writes the text and empties it: in the page while it has every character, else in UTF-8, what
+    // was written in the page turned to UTF-8 first.
+    const auto ecrire = [&](QString& texte) {
+        if (!utf8) {
+            QStringEncoder encodeur(page);
+            const QByteArray octets = encodeur.encode(texte);
+            if (!encodeur.hasError()) {
+                f.write(octets);
+                texte.resize(0);
+                return;
+            }
+            f.seek(0);
+            const QString avant = QStringDecoder(page).decode(f.readAll());
+            f.resize(0);
+            f.seek(0);
+            f.write("\xEF\xBB\xBF");
+            f.write(avant.toUtf8());
+            utf8 = true;
+        }
+        f.write(texte.toUtf8());
+        texte.resize(0);
+    };
     const int n = q.record().count();
-    QString ligne;
+    QString texte;
+    texte.reserve((1 << 15) + 4096);
     for (int i = 0; i < n; ++i)
-        ligne += (i ? QStringLiteral(";") : QString()) + q.record().fieldName(i);
-    f.write(ligne.toUtf8() + "\r\n");
+        texte += (i ? QStringLiteral(";") : QString()) + q.record().fieldName(i);
+    texte += QLatin1String("\r\n");
     qint64 lignes = 0;
     while (q.next()) {
-        ligne.clear();
         for (int i = 0; i < n; ++i) {
             if (i)
-                ligne += u';';
-            ligne += q.value(i).toString();
+                texte += u';';
+            texte += q.value(i).toString();
         }
-        ligne += QLatin1String("\r\n");
-        f.write(ligne.toUtf8());
+        texte += QLatin1String("\r\n");
+        if (texte.size() >= (1 << 15))
+            ecrire(texte);
         ++lignes;
     }
+    ecrire(texte);
     return lignes;
+}
+
+// "UTF-8" when the file starts with the byte-order mark, else "page".
+const char* codage(const QString& fichier) {
+    QFile f(fichier);
+    return f.open(QIODevice::ReadOnly) && f.read(3) == "\xEF\xBB\xBF" ? "UTF-8" : "page";
 }
 
 double pire(const std::vector<double>& v) {
@@ -107,10 +144,10 @@ void mesurer(const char* moteur, Connexion& c) {
     }
     const double me = mediane(export_), mb = mediane(bare);
     std::printf("%-10s | ConsoAutreMethode %8.1f ms (worst %8.1f) | bare loop %8.1f ms (worst %8.1f) | "
-                "ratio %.2f | %lld lines, %lld / %lld bytes\n",
+                "ratio %.2f | %lld lines, %lld / %lld bytes in %s / %s\n",
                 moteur, me, pire(export_), mb, pire(bare), mb > 0 ? me / mb : 0.0,
                 static_cast<long long>(lignes), static_cast<long long>(QFileInfo(nous).size()),
-                static_cast<long long>(QFileInfo(nu).size()));
+                static_cast<long long>(QFileInfo(nu).size()), codage(nous), codage(nu));
 
     // Peak growth of the resident size during one export, a tenth of the period then the whole.
     auto croissance = [&](const QDate& dernier) {

@@ -33,7 +33,7 @@ const char* const Usage =
     "    order) and its first activation (the date mode, the first withdrawal's lines), against a bare\n"
     "    QSqlQuery that opens a new connection and reads every value of every row of Ventes in the order\n"
     "    the window shows (newest date first, newest number first among the same date); alternately in the\n"
-    "    same process, one warm-up then 5 timed runs each, medians shown, with the ratio (target: 1.1 at\n"
+    "    same process, one warm-up then 9 timed runs each, medians shown, with the ratio (target: 1.1 at\n"
     "    most) and the sorts the opening made (target: 1 at most);\n"
     "  - the name mode chosen from the date mode (every row sorted by surname, the window drawn), the\n"
     "    first time (collation keys made) and again (keys kept), against bare stable sorts of the same\n"
@@ -51,6 +51,7 @@ const char* const Usage =
     "connection string, e.g. under scripts/with-postgres.\n";
 
 constexpr int Fois = 5;
+constexpr int FoisOuverture = 9;
 constexpr int NbVentes = 1000000;
 
 const QString OrdreMontre =
@@ -164,7 +165,7 @@ void mesurer(const char* moteur, const ParametresConnexion& p) {
     int trisOuverture = 0;
     bool premiereLaPlusRecente = true;
     const auto [a, b] = ouvertureContreNu<Banc>(
-        Fois, [&] { lignes = lireJournal(p); },
+        FoisOuverture, [&] { lignes = lireJournal(p); },
         [](Banc& f) {
             f.Load();
             f.Form_Activate();

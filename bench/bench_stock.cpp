@@ -1,6 +1,7 @@
 // The article form over 20,000 articles: its load to the first card beside the bare StockGlobal query,
 // a sort from a grid header and a move of the card. SQLite, and PostgreSQL when DORVANE_TEST_PG is set.
 #include "OutilsBenchFormes.h"
+#include "app/ReglagesProcessus.h"
 #include "common/ErreurExecution.h"
 #include "common/EtatGlobal.h"
 #include "common/MODTranslate.h"
@@ -22,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <tuple>
@@ -40,10 +42,14 @@ const char* const Usage =
     "    one warm-up then 7 timed runs each, medians shown, with the ratio (the target is 1.5 at most);\n"
     "  - the first opening: the load, the window shown and its first activation over (the card's lists,\n"
     "    the search by reference), against a bare program that opens a new connection, reads every value\n"
-    "    of every row of SELECT * FROM StockGlobal and shows them in a QTableView window until it is\n"
-    "    active; alternately, one warm-up then 7 timed runs each, medians and ratio (target: 1.3 at\n"
-    "    most), with the number of reads of StockGlobal and of the free codes the opening made;\n"
-    "  - the first activation after the load, the load done beforehand;\n"
+    "    of every row of SELECT * FROM StockGlobal and the card's lists once (families, suppliers, the\n"
+    "    sizes of every family, the free codes, by the statements the form runs) and shows the rows in a\n"
+    "    QTableView window until it is active; alternately, one warm-up then 7 timed runs each, medians\n"
+    "    and ratio (target: 1.1 at most), with the statements the opening ran and its reads of\n"
+    "    StockGlobal and of each list;\n"
+    "  - the first activation after the load, the load done beforehand; then later activations, back\n"
+    "    from another form with nothing written meanwhile (the lists are not read again), median of 7,\n"
+    "    with the statements of the last one;\n"
     "  - a click on a sorting header of the grid (Famille, Prix achat Unitaire, Qté Global in turn,\n"
     "    until the grid has drawn again), median and worst of 9 (target: under 100 ms);\n"
     "  - a click on the reference header (sort and re-read of the list, as the search option does);\n"
@@ -62,8 +68,8 @@ const char* const Usage =
     "    designation order, whose search box finds from the current row of its QTableView the first\n"
     "    designation that begins with the text without regard to case (made current, scrolled to),\n"
     "    the same words typed, medians, means and their ratios.\n"
-    "SQLite always (a temporary folder); PostgreSQL as well when DORVANE_TEST_PG holds a libpq\n"
-    "connection string, e.g. under scripts/with-postgres.\n";
+    "TZ is set as the program's start sets it. SQLite always (a temporary folder); PostgreSQL as well\n"
+    "when DORVANE_TEST_PG holds a libpq connection string, e.g. under scripts/with-postgres.\n";
 
 constexpr int Fois = 7;
 constexpr int Articles = 20000;
@@ -133,6 +139,51 @@ void remplir(Connexion& c) {
     t.valider();
 }
 
+// The card's lists, as the form reads them: families, suppliers, the sizes of every family, the free codes.
+const char* const Listes[] = {
+    "SELECT NoFamille, NomFamille FROM Familles ORDER BY NoFamille",
+    "SELECT No, Societe FROM Fournisseur ORDER BY Nauto",
+    "SELECT NoFamille, NoTaille, Taille FROM Tailles WHERE NoFamille IS NOT NULL ORDER BY NoFamille, Ordre, "
+    "NoTaille",
+    "SELECT C.CodeArticle FROM CodeArticle C LEFT JOIN ArticleEnStock A ON A.CodeArticle = C.CodeArticle "
+    "WHERE C.CodeArticle IS NOT NULL AND A.CodeArticle IS NULL ORDER BY C.CodeArticle",
+};
+
+// What the form ran: its statements, and its reads of the article list and of each list.
+struct Lectures {
+    quint64 debut = Connexion::nombreRequetes();
+    quint64 instructions = 0;
+    int stock = 0, familles = 0, fournisseurs = 0, tailles = 0, codes = 0;
+
+    // What was run until now.
+    Lectures fin() const {
+        Lectures l = *this;
+        l.instructions = Connexion::nombreRequetes() - debut;
+        return l;
+    }
+    void entendre(const QString& sql) {
+        const auto lit = [&](const char* table) {
+            return sql.contains(QLatin1String(table), Qt::CaseInsensitive);
+        };
+        stock += lit("StockGlobal");
+        familles += lit("FROM Familles");
+        fournisseurs += lit("FROM Fournisseur ");
+        tailles += lit("FROM Tailles");
+        codes += lit("FROM CodeArticle C");
+    }
+    QString texte() const {
+        return QStringLiteral(
+                   "%1 statement(s): %2 read(s) of StockGlobal, of the families %3, the suppliers %4, "
+                   "the sizes %5, the free codes %6")
+            .arg(instructions)
+            .arg(stock)
+            .arg(familles)
+            .arg(fournisseurs)
+            .arg(tailles)
+            .arg(codes);
+    }
+};
+
 // The bare reading, on a connection of its own as the form opens one.
 size_t lireNu(const ParametresConnexion& p) {
     Connexion c(p);
@@ -162,13 +213,8 @@ void mesurer(const char* moteur, const ParametresConnexion& p) {
 
     // The first opening, as the menu opens an unloaded form, beside the bare program's window.
     std::vector<double> nuFenetre, premiere;
-    int lectures = 0, codesLibres = 0;
-    Connexion::setSuiviRequetes([&](const QString& sql) {
-        if (sql.contains(QLatin1String("StockGlobal"), Qt::CaseInsensitive))
-            ++lectures;
-        if (sql.contains(QLatin1String("FROM CodeArticle C"), Qt::CaseInsensitive))
-            ++codesLibres;
-    });
+    Lectures lectures, ouverture;
+    Connexion::setSuiviRequetes([&](const QString& sql) { lectures.entendre(sql); });
     for (int essai = 0; essai <= Fois; ++essai) {
         auto f = std::make_unique<FrmStock>();
         f->resize(1320, 760);
@@ -178,6 +224,9 @@ void mesurer(const char* moteur, const ParametresConnexion& p) {
             Connexion c(p);
             std::vector<QList<QVariant>> rangs;
             lireNu(c, QStringLiteral("SELECT * FROM StockGlobal"), rangs);
+            std::vector<QList<QVariant>> listes[std::size(Listes)];
+            for (size_t i = 0; i < std::size(Listes); ++i)
+                lireNu(c, QString::fromLatin1(Listes[i]), listes[i]);
             ModeleNu modele(&rangs, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
             std::vector<int> lignes(rangs.size());
             std::iota(lignes.begin(), lignes.end(), 0);
@@ -193,8 +242,7 @@ void mesurer(const char* moteur, const ParametresConnexion& p) {
                 nuFenetre.push_back(chrono.nsecsElapsed() / 1e6);
         };
         auto mesurerForme = [&] {
-            lectures = 0;
-            codesLibres = 0;
+            lectures = Lectures();
             QElapsedTimer chrono;
             chrono.start();
             f->Show();
@@ -202,15 +250,16 @@ void mesurer(const char* moteur, const ParametresConnexion& p) {
             QCoreApplication::processEvents();
             if (essai > 0)
                 premiere.push_back(chrono.nsecsElapsed() / 1e6);
+            ouverture = lectures.fin();
             f->Unload();
         };
         dansLOrdre(essai, mesurerNu, mesurerForme);
     }
-    Connexion::setSuiviRequetes(nullptr);
-    std::printf("%-10s | first opening %8.1f ms | bare window over StockGlobal %8.1f ms | ratio %4.2f | %d "
-                "read(s) of StockGlobal, %d of the free codes\n",
-                moteur, mediane(premiere), mediane(nuFenetre), mediane(premiere) / mediane(nuFenetre),
-                lectures, codesLibres);
+    std::printf(
+        "%-10s | first opening %8.1f ms | bare window over StockGlobal and the lists %8.1f ms | ratio "
+        "%4.2f | %s\n",
+        moteur, mediane(premiere), mediane(nuFenetre), mediane(premiere) / mediane(nuFenetre),
+        qPrintable(ouverture.texte()));
 
     // Shown from the menu: the first activation.
     FrmStock f;
@@ -221,6 +270,27 @@ void mesurer(const char* moteur, const ParametresConnexion& p) {
     while (!f.FormulairePret && chrono.elapsed() < 30000)
         QCoreApplication::processEvents();
     const double activation = chrono.nsecsElapsed() / 1e6;
+
+    // Back from another form, nothing written meanwhile: the article list and the lists stay as read.
+    std::vector<double> reactivations;
+    Lectures reactivation;
+    {
+        FormBase autre(QStringLiteral("Autre"));
+        autre.resize(300, 200);
+        for (int i = 0; i < Fois; ++i) {
+            autre.Show();
+            attendre([&] { return autre.isActiveWindow(); });
+            f.FormulairePret = false;
+            lectures = Lectures();
+            QElapsedTimer t;
+            t.start();
+            f.activateWindow();
+            attendre([&] { return f.isActiveWindow() && f.FormulairePret; });
+            reactivations.push_back(t.nsecsElapsed() / 1e6);
+            reactivation = lectures.fin();
+        }
+    }
+    Connexion::setSuiviRequetes(nullptr);
 
     // Header sorts, each drawn before the next.
     QHeaderView* entete = f.DBGrid2->horizontalHeader();
@@ -372,6 +442,8 @@ void mesurer(const char* moteur, const ParametresConnexion& p) {
                 "saved and left median %.1f ms\n",
                 moteur, activation, mediane(tris), *std::max_element(tris.begin(), tris.end()), reference,
                 mediane(moves), *std::max_element(moves.begin(), moves.end()), mediane(sauvegardes));
+    std::printf("%-10s | later activation, nothing written, median %.1f ms | %s\n", moteur,
+                mediane(reactivations), qPrintable(reactivation.texte()));
     std::printf(
         "%-10s | search keystroke median %.2f ms, worst %.2f ms (%zu keystrokes; last found \"%s\")\n",
         moteur, mediane(frappes), *std::max_element(frappes.begin(), frappes.end()), frappes.size(),
@@ -401,6 +473,8 @@ void mesurer(const char* moteur, const ParametresConnexion& p) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program's start does, before any date is converted.
+    ReglagesProcessus::fixerFuseauHoraire();
     return executerBenchForme(argc, argv, Usage, QStringLiteral("bench_stock"), remplir,
                               [](const char* moteur, const ParametresConnexion& p) { mesurer(moteur, p); });
 }

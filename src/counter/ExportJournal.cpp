@@ -11,9 +11,6 @@
 #include "db/Valeurs.h"
 
 #include <QSaveFile>
-#include <QSqlError>
-#include <cmath>
-#include <functional>
 
 namespace ExportJournal {
 
@@ -30,8 +27,10 @@ const char* const ChampsRetour[] = {
     "Utilisateur", "NomUser",          "PrenomUser",     "NomService",  "NomSite", "Profile",
     "Image",       "LaDateRetrait",    "LaDateRetour",   "NoMachine",   "Ticket"};
 
-// The text is encoded in pieces of about this many characters.
+// The text is encoded in pieces of about this many characters; the first piece is held longer, so that the
+// choice between the page and UTF-8 is made over the first thousands of lines before any byte is written.
 constexpr qsizetype TailleMorceau = 1 << 15;
+constexpr qsizetype TaillePremierMorceau = 1 << 20;
 
 void ajouterValeur(QString& ligne, const QVariant& v, TypeColonne type) {
     if (v.isNull())
@@ -77,31 +76,38 @@ void ajouterValeur(QString& ligne, const QVariant& v, TypeColonne type) {
                               EchecEcriture::message(sortie));
 }
 
-// Writes the piece and empties it; false when the page lacks one of its characters (nothing written).
-bool ecrireMorceau(QSaveFile& sortie, QString& texte, PageDeCode::Codage codage) {
-    const std::optional<QByteArray> octets = PageDeCode::morceauDeFichier(texte, codage, sortie.pos() == 0);
+// Writes the piece and empties it. A piece the page lacks a character of turns the file to UTF-8 when nothing
+// is written yet; after pieces written in the page it gives false, nothing written.
+bool ecrireMorceau(QSaveFile& sortie, QString& texte, PageDeCode::Codage& codage) {
+    const bool premier = sortie.pos() == 0;
+    std::optional<QByteArray> octets = PageDeCode::morceauDeFichier(texte, codage, premier);
+    if (!octets && premier) {
+        codage = PageDeCode::Codage::Utf8;
+        octets = PageDeCode::morceauDeFichier(texte, codage, premier);
+    }
     if (!octets)
         return false;
     if (sortie.write(*octets) != octets->size())
         echecFichier(sortie);
-    texte.clear();
+    texte.resize(0);
     return true;
 }
 
-// The header, then every row of the query as it comes, in the codage given. False when the page lacks a
-// character: the file is then left as it was, for a new pass in UTF-8.
+// The header, then every row of the read as it comes, in the page unless a character it lacks comes in the
+// first piece (then in UTF-8). False when such a character comes later: the file is then left as it was,
+// for a new read written in UTF-8.
 template <size_t N>
-bool ecrireEn(Connexion& connexion, const QString& fichier, QSqlQuery& requete,
-              const char* const (&champs)[N], const QString& champEnPlus, PageDeCode::Codage codage) {
+bool ecrireEn(const QString& fichier, LectureEnFlux& lecture, const char* const (&champs)[N],
+              const QString& champEnPlus, PageDeCode::Codage codage) {
     QSaveFile sortie(fichier);
     // A folder or a missing folder in the way is refused before any byte is written.
     if (!sortie.open(QIODevice::WriteOnly))
         echecFichier(sortie);
-    const QList<TypeColonne> types = connexion.typesColonnes(requete);
+    const QList<TypeColonne>& types = lecture.types();
     const qsizetype n = types.size();
 
     QString texte;
-    texte.reserve(TailleMorceau + 4096);
+    texte.reserve(TaillePremierMorceau + 4096);
     for (size_t i = 0; i < N; ++i) {
         if (i > 0)
             texte += u';';
@@ -110,19 +116,20 @@ bool ecrireEn(Connexion& connexion, const QString& fichier, QSqlQuery& requete,
     if (!champEnPlus.isEmpty())
         texte += u';' + champEnPlus;
     texte += QLatin1String("\r\n");
-    while (requete.next()) {
+    qsizetype taille = TaillePremierMorceau;
+    while (lecture.suivant()) {
         for (qsizetype i = 0; i < n; ++i) {
             if (i > 0)
                 texte += u';';
-            ajouterValeur(texte, requete.value(static_cast<int>(i)), types[i]);
+            ajouterValeur(texte, lecture.valeur(static_cast<int>(i)), types[i]);
         }
         texte += QLatin1String("\r\n");
-        if (texte.size() >= TailleMorceau && !ecrireMorceau(sortie, texte, codage))
-            return false;
+        if (texte.size() >= taille) {
+            if (!ecrireMorceau(sortie, texte, codage))
+                return false;
+            taille = TailleMorceau;
+        }
     }
-    if (requete.lastError().isValid())
-        throw ErreurExecution(ErreurExecution::ErreurBase, Connexion::texteErreur(requete),
-                              QStringLiteral("Connexion"));
     if (!ecrireMorceau(sortie, texte, codage))
         return false;
     if (!sortie.commit())
@@ -130,17 +137,18 @@ bool ecrireEn(Connexion& connexion, const QString& fichier, QSqlQuery& requete,
     return true;
 }
 
-// In the code page when every character fits, else the rows are read again and written in UTF-8.
+// Rows streamed from the database once; read again only when a character the page lacks comes after
+// pieces already written in it.
 template <size_t N>
-void ecrire(Connexion& connexion, const QString& fichier, const std::function<QSqlQuery()>& lire,
+void ecrire(Connexion& connexion, const QString& fichier, const QString& sql, const QVariantList& valeurs,
             const char* const (&champs)[N], const QString& champEnPlus) {
     {
-        QSqlQuery requete = lire();
-        if (ecrireEn(connexion, fichier, requete, champs, champEnPlus, PageDeCode::Codage::Page))
+        LectureEnFlux lecture(connexion, sql, valeurs);
+        if (ecrireEn(fichier, lecture, champs, champEnPlus, PageDeCode::Codage::Page))
             return;
     }
-    QSqlQuery requete = lire();
-    ecrireEn(connexion, fichier, requete, champs, champEnPlus, PageDeCode::Codage::Utf8);
+    LectureEnFlux lecture(connexion, sql, valeurs);
+    ecrireEn(fichier, lecture, champs, champEnPlus, PageDeCode::Codage::Utf8);
 }
 
 } // namespace
@@ -165,9 +173,8 @@ void ConsoAutreMethode(Connexion& connexion, const QString& fichier, const QDate
                date + QStringLiteral(" ORDER BY Ventes.LaDate, Ventes.NumVente, DetailVente.Id");
         const QVariantList valeurs = {Valeurs::valeurDate(Valeurs::debutPeriode(debut)),
                                       Valeurs::valeurDate(Valeurs::finPeriode(fin))};
-        ecrire(
-            connexion, fichier, [&] { return connexion.lire(sql, valeurs); }, ChampsJournal,
-            noAffaire ? QStringLiteral("NoAffaire") : QString());
+        ecrire(connexion, fichier, sql, valeurs, ChampsJournal,
+               noAffaire ? QStringLiteral("NoAffaire") : QString());
     } catch (const ErreurExecution& e) {
         MajBase::SignalerErreur(QStringLiteral("ConsoAutreMethode"), e);
         throw;
@@ -180,8 +187,7 @@ void ExporterRetoursCSV(Connexion& connexion, const QString& fichier) {
         sql += (i > 0 ? QStringLiteral(", ") : QString()) + QLatin1String(ChampsRetour[i]);
     // A return without a withdrawal date comes last on both backends, as on the original server.
     sql += QStringLiteral(" FROM Retour ORDER BY LaDateRetrait DESC NULLS LAST, Noligne");
-    ecrire(
-        connexion, fichier, [&] { return connexion.lire(sql); }, ChampsRetour, QString());
+    ecrire(connexion, fichier, sql, {}, ChampsRetour, QString());
 }
 
 } // namespace ExportJournal

@@ -12,7 +12,9 @@ class Connexion;
 // (ChampCSV). Every line ends with CR LF, and the text is in the installation's code page, which the
 // spreadsheet programs of the workstations read, or in UTF-8 after a byte-order mark when a character
 // does not fit in it (PageDeCode::Codage). The file is replaced whole or not at all. Rows are streamed
-// from the database, never held whole: met with a character the page lacks, they are read again.
+// from the database once, never held whole; the first thousands of lines are held before the first byte is
+// written, so that a character the page lacks among them has the file written in UTF-8 at once. Only such a
+// character met further down has the rows read again.
 namespace ExportJournal {
 
 // The withdrawal lines dated from the first day at 00:00:00 up to, not including, the last day at

@@ -67,11 +67,12 @@ void allerParMoitie(Recordset& journal, int colonne, bool recentsDabord, qint64 
 
 void OuvrirJournal(Connexion& connexion, Recordset& journal) {
     // Read in the order the date mode shows (the newest number first among withdrawals of the same
-    // time), which SQL makes: the date mode's sort then has nothing left to do.
+    // time), which SQL makes: the date mode's sort then has nothing left to do. An index gives that order
+    // (IX_Ventes_Journal on a server), so the rows come at once. Written back by the number, the key.
     journal.Open(
         connexion,
         QStringLiteral("SELECT * FROM Ventes ORDER BY LaDate DESC NULLS LAST, NumVente DESC NULLS LAST"), {},
-        QStringLiteral("Ventes"));
+        QStringLiteral("Ventes"), {QStringLiteral("NumVente")});
 }
 
 void OuvrirRetours(Connexion& connexion, Recordset& retours) {

@@ -50,4 +50,22 @@ void enregistrerEtapesSchema() {
         c.executer(
             QStringLiteral("ALTER TABLE ARemplissageMachine ALTER COLUMN Picture SET STORAGE EXTERNAL"));
     });
+
+    // The journal's order, newest date first and the Nulls last, then the newest number: a server would
+    // otherwise sort every withdrawal before it sends the first one. SQLite reads IX_Ventes_LaDate
+    // backwards for it (a Null is its smallest value, the row number follows the date in the index).
+    Schema::enregistrerEtape(5, [](Connexion& c) {
+        if (c.estSQLite())
+            return;
+        c.executer(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_Ventes_Journal ON Ventes "
+                                  "(LaDate DESC NULLS LAST, NumVente DESC NULLS LAST)"));
+    });
+
+    // The articles' codes: the free codes of the pool (matched against them), the article without code
+    // the article form looks for at each load and the check that a code is taken read the index, not
+    // every article.
+    Schema::enregistrerEtape(6, [](Connexion& c) {
+        c.executer(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS IX_ArticleEnStock_CodeArticle ON ArticleEnStock (CodeArticle)"));
+    });
 }

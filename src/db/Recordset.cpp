@@ -17,6 +17,9 @@ using Valeurs::TypeColonne;
 
 namespace {
 
+// The value outside the rows and fields.
+const QVariant Nul;
+
 ErreurExecution erreur(const QString& texte) {
     return ErreurExecution(ErreurExecution::ErreurBase, texte, QStringLiteral("Recordset"));
 }
@@ -89,9 +92,8 @@ const QVariant& LigneRecordset::operator[](const QString& champ) const {
 }
 
 const QVariant& LigneRecordset::valeur(int colonne) const {
-    static const QVariant nul;
     if (colonne < 0 || colonne >= m_rs.FieldCount())
-        return nul;
+        return Nul;
     return m_rs.cellule(m_rang, colonne);
 }
 
@@ -215,6 +217,7 @@ void Recordset::adopter(Lecture&& lecture) {
     m_champs = std::move(lecture.champs);
     m_types = std::move(lecture.types);
     m_rangs = std::move(lecture.rangs);
+    m_dates = {};
     m_etatLu = std::move(lecture.etat);
     // The rows held before, as the keys read them: a key of a text read again serves again.
     struct Anciens final : ClesRecordset::Source {
@@ -276,13 +279,9 @@ int Recordset::positionDeId(quint64 id) const {
     return rang < 0 ? -1 : static_cast<int>(m_vue.indexOf(rang));
 }
 
-const QVariant& Recordset::cellule(int rang, int colonne) const {
-    // Read as it is held (no detach check); only a date still held as its text is written, converted.
-    const QVariant& v = std::as_const(m_rangs).at(rang).valeurs.at(colonne);
-    if (m_types.at(colonne) != TypeColonne::DateHeure || v.metaType().id() != QMetaType::QString)
-        return v;
+const QVariant& Recordset::dateLue(int rang, int colonne) const {
     QVariant& date = m_rangs[rang].valeurs[colonne];
-    date = Valeurs::normaliser(std::as_const(date), TypeColonne::DateHeure);
+    date = m_dates.valeur(date);
     return date;
 }
 
@@ -375,9 +374,9 @@ QVariant Recordset::OriginalValue(const QString& champ) const {
     return cellule(m_vue.at(m_pos), c);
 }
 
-QVariant Recordset::ValueAt(int position, int colonne) const {
+const QVariant& Recordset::ValueAt(int position, int colonne) const {
     if (position < 0 || position >= m_vue.size() || colonne < 0 || colonne >= m_champs.size())
-        return {};
+        return Nul;
     if (position == m_pos && m_edition == Edition::Modification)
         return m_tampon.at(colonne);
     return cellule(m_vue.at(position), colonne);

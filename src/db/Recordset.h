@@ -109,8 +109,10 @@ public:
     }
     QVariant Field(const QString& champ) const;
     QVariant Field(int colonne) const;
-    // The value at a visible position (grids), without moving.
-    QVariant ValueAt(int position, int colonne) const;
+    // The value at a visible position (grids), without moving; Null outside the rows and fields. Read where
+    // the recordset holds it: the reference holds until its rows or its edition change (a field written, an
+    // update, a delete, a read again, a close).
+    const QVariant& ValueAt(int position, int colonne) const;
     // True when rows can be written (a table and its key among the fields).
     bool Modifiable() const;
 
@@ -227,7 +229,15 @@ private:
     }
     const QVariant& valeurLue(int rang, int colonne) const override { return cellule(rang, colonne); }
     int positionRetenue(const QList<int>& vue, qint64 id) const;
-    const QVariant& cellule(int rang, int colonne) const;
+    // A value as it is held; a date still held as its text (SQLite's) is converted there first.
+    const QVariant& cellule(int rang, int colonne) const {
+        const QVariant& v = std::as_const(m_rangs).at(rang).valeurs.at(colonne);
+        if (v.data_ptr().typeInterface() == QMetaType::fromType<QString>().iface() &&
+            m_types.at(colonne) == Valeurs::TypeColonne::DateHeure)
+            return dateLue(rang, colonne);
+        return v;
+    }
+    const QVariant& dateLue(int rang, int colonne) const;
     const QList<QVariant>& rangComplet(int rang) const;
     void finirEdition();
     void exigerCourant(const char* operation) const;
@@ -257,8 +267,10 @@ private:
     // or a loop reads.
     mutable QHash<QString, int> m_indexDemandes;
     // Dates read from SQLite are kept as their text until first read (a local-time QDateTime costs a
-    // time-zone conversion); cellule() converts them in place.
+    // time-zone conversion, and a grid shows a screenful of a journal's million rows): cellule() converts
+    // them in place, with the reader of the read.
     mutable QList<Rang> m_rangs;
+    mutable Valeurs::LecteurDates m_dates;
     QList<int> m_vue;
     int m_pos = -1;
     quint64 m_prochainId = 1;

@@ -145,8 +145,14 @@ RecordsetModel::Format RecordsetModel::format(int colonne) const {
     return formatApplique(colonne, QVariant());
 }
 
+const RecordsetModel::FormatColonne& RecordsetModel::formatColonne(int colonne) const {
+    static const FormatColonne parDefaut;
+    const auto it = m_formats.constFind(colonne);
+    return it != m_formats.constEnd() ? *it : parDefaut;
+}
+
 RecordsetModel::Format RecordsetModel::formatApplique(int colonne, const QVariant& valeur) const {
-    const Format f = m_formats.value(colonne).format;
+    const Format f = formatColonne(colonne).format;
     if (f != Format::Auto)
         return f;
     const int c = colonneRecordset(colonne);
@@ -350,13 +356,15 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
     const int c = colonneRecordset(index.column());
     if (c < 0)
         return {};
-    // The new-row line shows what is typed into it (the buffer of AddNew), else nothing.
-    const QVariant v = m_editionParLigne && m_rs->EditAdd() && index.row() == m_rs->RecordCount()
-                           ? m_rs->Field(c)
-                           : m_rs->ValueAt(index.row(), c);
+    // Read in place; the new-row line shows what is typed into it (the buffer of AddNew), else nothing.
+    QVariant saisie;
+    const bool nouvelle = m_editionParLigne && m_rs->EditAdd() && index.row() == m_rs->RecordCount();
+    if (nouvelle)
+        saisie = m_rs->Field(c);
+    const QVariant& v = nouvelle ? saisie : m_rs->ValueAt(index.row(), c);
     switch (role) {
     case Qt::DisplayRole: {
-        const FormatColonne f = m_formats.value(index.column());
+        const FormatColonne& f = formatColonne(index.column());
         if (!f.motif.isEmpty())
             return texteMotif(v, f.motif);
         return texteFormate(v, formatApplique(index.column(), v), f.decimales);
@@ -434,7 +442,7 @@ Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const {
 bool RecordsetModel::lireSaisie(const QVariant& saisie, int colonne, QVariant* valeur) const {
     const int c = colonneRecordset(colonne);
     const TypeColonne type = m_rs->FieldType(c);
-    Format f = m_formats.value(colonne).format;
+    Format f = formatColonne(colonne).format;
     if (f == Format::Auto)
         f = formatApplique(colonne, m_rs->ValueAt(0, c));
     if (saisie.metaType().id() != QMetaType::QString) {

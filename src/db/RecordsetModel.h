@@ -106,6 +106,8 @@ private:
         QString motif;
     };
     int colonneRecordset(int colonne) const;
+    // The column's format as set (Auto when none was), read in place.
+    const FormatColonne& formatColonne(int colonne) const;
     Format formatApplique(int colonne, const QVariant& valeur) const;
     QString enteteDeBase(int section) const;
     QString texteEdition(const QVariant& valeur, Format format) const;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMetaType>
 #include <cmath>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -68,13 +69,88 @@ QDateTime depuisTexte(QStringView texte) {
         return {};
     return dateLocale(jour, heure);
 }
+
+constexpr qint64 JourEpoque = 2440588; // 1970-01-01
+// The days whose offset the reader keeps: those every C library converts (a 32-bit time_t), without the
+// first and last, whose neighbours in UTC fall outside.
+constexpr qint64 PremierJourConnu = JourEpoque + 1;
+constexpr qint64 DernierJourConnu = JourEpoque + 24853; // 2038-01-17
 } // namespace
 
+LecteurDates::Jour LecteurDates::jour(qint64 julien) {
+    if (m_jours.empty()) {
+        m_jours.resize(1024);
+        // The zone Qt converts in (it calls tzset before each conversion; localtime_r does not).
+        tzset();
+    }
+    Jour& j = m_jours[static_cast<size_t>(julien) % m_jours.size()];
+    if (j.jour != julien) {
+        // Met once: its offset is worked out when it comes again (it costs two conversions, where a day
+        // with one date gains nothing).
+        j.jour = static_cast<qint32>(julien);
+        j.decalage = UneFois;
+        return j;
+    }
+    if (j.decalage != UneFois)
+        return j;
+    j.decalage = Variable;
+    if (julien < PremierJourConnu || julien > DernierJourConnu)
+        return j;
+    // The offset of the local day's first second (guessed from the last day's, then checked), and that of
+    // its last: when they agree, the day has it throughout (no zone changes its offset twice a day).
+    const auto decalage = [](qint64 utc) {
+        const time_t t = static_cast<time_t>(utc);
+        tm local;
+        return localtime_r(&t, &local) ? static_cast<qint32>(local.tm_gmtoff) : Variable;
+    };
+    const qint64 minuit = (julien - JourEpoque) * 86400;
+    qint32 d = decalage(minuit - m_decalage);
+    if (d != m_decalage && d != Variable)
+        d = decalage(minuit - d) == d ? d : Variable;
+    if (d != Variable && decalage(minuit + 86399 - d) == d) {
+        j.decalage = d;
+        m_decalage = d;
+    }
+    return j;
+}
+
+QDateTime LecteurDates::date(const QDate& jour, const QTime& heure) {
+    if (!jour.isValid() || !heure.isValid())
+        return {};
+    const qint64 julien = jour.toJulianDay();
+    const Jour j = this->jour(julien);
+    if (j.decalage == Variable || j.decalage == UneFois)
+        return dateLocale(jour, heure);
+    const qint64 local = (julien - JourEpoque) * 86400000 + heure.msecsSinceStartOfDay();
+    return QDateTime::fromMSecsSinceEpoch(local - qint64(j.decalage) * 1000, Qt::LocalTime);
+}
+
+QDateTime LecteurDates::lire(const QVariant& valeur) {
+    const QVariant::Private& d = valeur.data_ptr();
+    if (d.is_null || d.typeInterface() != QMetaType::fromType<QString>().iface())
+        return lireDate(valeur);
+    QDate jour;
+    QTime heure;
+    if (!lireTexteDate(*static_cast<const QString*>(d.storage()), &jour, &heure))
+        return {};
+    return date(jour, heure);
+}
+
+QVariant LecteurDates::valeur(const QVariant& valeur) {
+    const QDateTime d = lire(valeur);
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDateTime>());
+}
+
 bool lireTexteDate(QStringView texte, QDate* jour, QTime* heure) {
-    const QStringView t = texte.trimmed();
+    // Every date of a read passes here: the blanks are looked for before a trimmed copy is made.
+    const QStringView t =
+        !texte.isEmpty() && (texte.front().isSpace() || texte.back().isSpace()) ? texte.trimmed() : texte;
     // yyyy-MM-dd
     const int a = chiffres(t, 0, 4), m = chiffres(t, 5, 2), j = chiffres(t, 8, 2);
-    if (a < 0 || m < 0 || j < 0 || t[4] != u'-' || t[7] != u'-' || !QDate::isValid(a, m, j))
+    if (a < 0 || m < 0 || j < 0 || t[4] != u'-' || t[7] != u'-')
+        return false;
+    const QDate d(a, m, j);
+    if (!d.isValid())
         return false;
     int h = 0, mi = 0, s = 0;
     qsizetype i = 10;
@@ -110,11 +186,11 @@ bool lireTexteDate(QStringView texte, QDate* jour, QTime* heure) {
             if (!utc && !decalage)
                 return false;
         }
-        if (!QTime::isValid(h, mi, s))
+        if (h > 23 || mi > 59 || s > 59)
             return false;
     }
-    *jour = QDate(a, m, j);
-    *heure = QTime(h, mi, s);
+    *jour = d;
+    *heure = QTime::fromMSecsSinceStartOfDay(((h * 60 + mi) * 60 + s) * 1000);
     return true;
 }
 
@@ -310,6 +386,11 @@ QVariant normaliser(QVariant&& valeur, TypeColonne type) {
                 const auto* d = static_cast<const QDateTime*>(valeur.constData());
                 tel = d->timeSpec() == Qt::LocalTime && d->isValid();
             }
+        } else if (type == TypeColonne::Inconnu) {
+            // Kept as the driver gives it, but for whole numbers narrower than qint64.
+            const int id = valeur.metaType().id();
+            tel = id != QMetaType::Int && id != QMetaType::UInt && id != QMetaType::Long &&
+                  id != QMetaType::Short && id != QMetaType::ULongLong;
         } else {
             const QMetaType t = typeTenu(type);
             tel = t.isValid() && valeur.metaType() == t;
@@ -321,12 +402,12 @@ QVariant normaliser(QVariant&& valeur, TypeColonne type) {
 }
 
 NormaliseurLecture::NormaliseurLecture(const QList<TypeColonne>& types, bool datesEnTexte)
-    : m_int(QMetaType::fromType<int>().iface()) {
+    : m_int(QMetaType::fromType<int>().iface()), m_texte(QMetaType::fromType<QString>().iface()) {
     m_colonnes.reserve(static_cast<size_t>(types.size()));
     for (const TypeColonne t : types) {
         const QMetaType tel =
             t == TypeColonne::DateHeure && datesEnTexte ? QMetaType::fromType<QString>() : typeTenu(t);
-        m_colonnes.push_back({t, tel.iface()});
+        m_colonnes.push_back({t, tel.iface(), normaliser(QVariant(), t)});
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,31 @@ QDateTime finPeriode(const QDate& dernierJour);
 QDateTime lireDate(const QVariant& valeur);
 // The wall-clock day and time of such a text, without building a QDateTime; false when it is none.
 bool lireTexteDate(QStringView texte, QDate* jour, QTime* heure);
+// The dates of a read of many rows, as lireDate reads them, for less. A local QDateTime built from a day and
+// a time costs Qt a search of the zone's offset each time; the reader keeps the offset of each day it meets
+// again and has Qt convert from UTC instead (one look-up). A day met once, a day whose offset changes (the
+// nights summer time begins and ends) and a day outside 1970-2037 are built as lireDate builds them. The
+// offsets kept are those of the zone in force when the reader met the day: one reader serves one read.
+class LecteurDates {
+public:
+    QDateTime lire(const QVariant& valeur);
+    // The value of a date column, as normaliser() gives it (a Null QDateTime when it is no date).
+    QVariant valeur(const QVariant& valeur);
+    QDateTime date(const QDate& jour, const QTime& heure);
+
+private:
+    // A day's offset in seconds east of UTC; Variable when it changes that day, UneFois for a day met once.
+    static constexpr qint32 Variable = std::numeric_limits<qint32>::min();
+    static constexpr qint32 UneFois = Variable + 1;
+    struct Jour {
+        qint32 jour = 0; // Julian day
+        qint32 decalage = Variable;
+    };
+    Jour jour(qint64 julien);
+    // Direct-mapped by the Julian day: nearly three years of days without two in one slot.
+    std::vector<Jour> m_jours;
+    qint32 m_decalage = 0; // the last day's, the first guess for the next
+};
 double lireMonnaie(const QVariant& valeur);
 qint64 lireEntier(const QVariant& valeur);
 bool lireBool(const QVariant& valeur);
@@ -47,9 +73,9 @@ QVariant normaliser(const QVariant& valeur, TypeColonne type);
 QVariant normaliser(QVariant&& valeur, TypeColonne type);
 // normaliser() over every value of a read, column by column: a value the driver gives in the type its
 // column is held in is handed on as it comes, checked by its type interface (no call); whole numbers the
-// driver gives as int (PostgreSQL's int4) are widened directly; the rest goes through normaliser(). With
-// `datesEnTexte`, dates read as text (SQLite's) are handed on as text, for a reader that converts them when
-// first used.
+// driver gives as int (PostgreSQL's int4) are widened directly; dates read as text (SQLite's) go through
+// the read's LecteurDates; the rest goes through normaliser(). With `datesEnTexte`, dates read as text are
+// handed on as text, for a reader that converts them when first used.
 class NormaliseurLecture {
 public:
     NormaliseurLecture(const QList<TypeColonne>& types, bool datesEnTexte);
@@ -60,6 +86,10 @@ public:
             return std::move(valeur);
         if (!d.is_null && c.type == TypeColonne::Entier && d.typeInterface() == m_int)
             return QVariant(static_cast<qlonglong>(*static_cast<const int*>(d.storage())));
+        if (!d.is_null && c.type == TypeColonne::DateHeure && d.typeInterface() == m_texte)
+            return m_dates.valeur(valeur);
+        if (d.is_null && c.type != TypeColonne::Inconnu)
+            return c.nul;
         return normaliser(std::move(valeur), c.type);
     }
 
@@ -67,9 +97,13 @@ private:
     struct Colonne {
         TypeColonne type;
         const QtPrivate::QMetaTypeInterface* tel;
+        QVariant nul; // the column's Null, as normaliser() gives it
     };
     std::vector<Colonne> m_colonnes;
     const QtPrivate::QMetaTypeInterface* m_int;
+    const QtPrivate::QMetaTypeInterface* m_texte;
+    // The offsets of the days met, kept while the rows are read.
+    mutable LecteurDates m_dates;
 };
 // A column kind from an SQLite declared type ("DATETIME", "NUMERIC(19,4)", ...).
 TypeColonne typeDepuisDeclaration(const QString& declaration);

@@ -40,10 +40,14 @@ int creerCodes(Connexion& connexion, int n) {
 
 QList<qint64> codesLibres(Connexion& connexion) {
     QList<qint64> codes;
+    // An anti-join the two indexes answer (the pool's key, IX_ArticleEnStock_CodeArticle): PostgreSQL
+    // merges them without reading a row, SQLite searches each code in the articles' index. A NOT IN
+    // builds the list of every article's code first. (Without the articles' index, SQLite would run a
+    // NOT EXISTS over every article for each code.)
     QSqlQuery q = connexion.lire(QStringLiteral(
-        "SELECT C.CodeArticle FROM CodeArticle C WHERE C.CodeArticle IS NOT NULL AND "
-        "C.CodeArticle NOT IN (SELECT CodeArticle FROM ArticleEnStock WHERE CodeArticle IS NOT "
-        "NULL) ORDER BY C.CodeArticle"));
+        "SELECT C.CodeArticle FROM CodeArticle C LEFT JOIN ArticleEnStock A ON A.CodeArticle = "
+        "C.CodeArticle WHERE C.CodeArticle IS NOT NULL AND A.CodeArticle IS NULL ORDER BY "
+        "C.CodeArticle"));
     while (q.next())
         codes.append(q.value(0).toLongLong());
     return codes;

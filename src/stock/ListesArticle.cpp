@@ -30,4 +30,15 @@ QList<Ligne> tailles(Connexion& connexion, qint64 noFamille) {
         {noFamille});
 }
 
+QHash<qint64, QList<Ligne>> taillesParFamille(Connexion& connexion) {
+    QHash<qint64, QList<Ligne>> tailles;
+    QSqlQuery q =
+        connexion.lire(QStringLiteral("SELECT NoFamille, NoTaille, Taille FROM Tailles WHERE NoFamille IS "
+                                      "NOT NULL ORDER BY NoFamille, Ordre, NoTaille"));
+    while (q.next())
+        tailles[q.value(0).toLongLong()].append(
+            {q.value(1), q.value(2).isNull() ? QString() : q.value(2).toString()});
+    return tailles;
+}
+
 } // namespace ListesArticle

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -26,5 +27,7 @@ QList<Ligne> familles(Connexion& connexion);
 QList<Ligne> fournisseurs(Connexion& connexion);
 // NoTaille and Taille of the sizes of one family, in their order.
 QList<Ligne> tailles(Connexion& connexion, qint64 noFamille);
+// The same for every family at once, by family number, in one read (a size without family is in none).
+QHash<qint64, QList<Ligne>> taillesParFamille(Connexion& connexion);
 
 } // namespace ListesArticle

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace ExportJournal;
@@ -157,8 +158,9 @@ TEST_P(ExportJournalTest, AmountsTimesAndNumbersKeepTheirText) {
     EXPECT_EQ(lire(), attendu);
 }
 
-// A name the code page lacks, met at the start or after pieces already written in the page: the whole
-// file in UTF-8 after a byte-order mark, every letter kept; the page again once the names fit.
+// A name the code page lacks, met among the first lines or after pieces already written in the page: the
+// whole file in UTF-8 after a byte-order mark, every letter kept; the page again once the names fit. The
+// rows are read once unless the name comes after pieces written in the page.
 TEST_P(ExportJournalTest, NamesOutsideTheCodePageWrittenInUtf8) {
     EtatGlobal& g = Global();
     g.VersionBase = 15;
@@ -172,27 +174,39 @@ TEST_P(ExportJournalTest, NamesOutsideTheCodePageWrittenInUtf8) {
     const QString lignes =
         QStringLiteral("1;10/06/2026 08:00:00;B1;Wiśniewski;Łukasz;10;Gants été;2;Mains;RF-1;;Nord;1;2\r\n"
                        "2;11/06/2026 08:00:00;B2;Lefèvre;Hélène;20;Bottes;2;Mains;RF-1;;Nord;1;3\r\n");
-    ConsoAutreMethode(cnx(), fichier, QDate(2026, 6, 10), QDate(2026, 6, 11));
+    const auto lectures = [&](const QDate& debut, const QDate& fin) {
+        const quint64 avant = Connexion::nombreRequetes();
+        ConsoAutreMethode(cnx(), fichier, debut, fin);
+        return Connexion::nombreRequetes() - avant;
+    };
+    EXPECT_EQ(lectures(QDate(2026, 6, 10), QDate(2026, 6, 11)), 1u);
     EXPECT_EQ(lire(), Bom + Entete + "\r\n" + lignes.toUtf8());
 
-    // Far enough down the file that pieces in the page are already written.
-    const QString longue = QString(2000, u'é');
-    for (int n = 3; n <= 40; ++n) {
-        vente(n, "2026-06-12 08:00:00", QStringLiteral("Lefèvre"), QStringLiteral("Hélène"), 1);
-        ligne(n, n, longue);
+    // Far enough down the file (over a million characters) that pieces in the page are already written.
+    const QString longue = QString(10000, u'é');
+    {
+        TransactionEcriture t(cnx());
+        for (int n = 3; n <= 112; ++n) {
+            vente(n, "2026-06-12 08:00:00", QStringLiteral("Lefèvre"), QStringLiteral("Hélène"), 1);
+            ligne(n, n, longue);
+        }
+        t.valider();
     }
-    vente(41, "2026-06-13 08:00:00", QStringLiteral("Łukasz"), QStringLiteral("Zoé"), 1);
-    ligne(41, 41, QStringLiteral("Fin"));
-    ConsoAutreMethode(cnx(), fichier, QDate(2026, 6, 12), QDate(2026, 6, 13));
+    vente(113, "2026-06-13 08:00:00", QStringLiteral("Łukasz"), QStringLiteral("Zoé"), 1);
+    ligne(113, 113, QStringLiteral("Fin"));
+    EXPECT_EQ(lectures(QDate(2026, 6, 12), QDate(2026, 6, 13)), 2u);
     const QByteArray octets = lire();
     ASSERT_TRUE(octets.startsWith(Bom + Entete + "\r\n"));
     const QString texte = QString::fromUtf8(octets.mid(Bom.size()));
-    EXPECT_EQ(texte.count(longue), 38);
+    const QStringList lignesLues = texte.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(std::count_if(lignesLues.begin(), lignesLues.end(),
+                            [&](const QString& l) { return l.section(u';', 6, 6) == longue; }),
+              110);
     EXPECT_TRUE(texte.endsWith(
-        QStringLiteral("41;13/06/2026 08:00:00;B41;Łukasz;Zoé;41;Fin;2;Mains;RF-1;;Nord;1;1\r\n")));
+        QStringLiteral("113;13/06/2026 08:00:00;B113;Łukasz;Zoé;113;Fin;2;Mains;RF-1;;Nord;1;1\r\n")));
     EXPECT_FALSE(texte.contains(u'?') || texte.contains(QChar::ReplacementCharacter));
 
-    ConsoAutreMethode(cnx(), fichier, QDate(2026, 6, 11), QDate(2026, 6, 11));
+    EXPECT_EQ(lectures(QDate(2026, 6, 11), QDate(2026, 6, 11)), 1u);
     EXPECT_EQ(
         lire(),
         Entete + "\r\n2;11/06/2026 08:00:00;B2;Lef\xe8vre;H\xe9l\xe8ne;20;Bottes;2;Mains;RF-1;;Nord;1;3\r\n");

@@ -7,6 +7,7 @@
 #include "support/DossierProgrammeTemp.h"
 #include "support/OrdreFrancais.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <atomic>
@@ -106,6 +107,31 @@ TEST_P(JournalVentesBase, JournalAndReturnsInTheOrderOfEachMode) {
     EXPECT_EQ(colonne(retours, "NomUser"), (QStringList{"Adam", "Ébert", "Zola"}));
     TrierSelonMode(retours, ParSalarie, true);
     EXPECT_EQ(colonne(retours, "NomUser"), (QStringList{"Zola", "Adam", "Ébert"}));
+}
+
+// The journal comes in an order an index gives, so that a server sends its newest withdrawals at once
+// rather than sorting them all first (told not to sort unless it must).
+TEST_P(JournalVentesBase, TheJournalsOrderIsServedByAnIndex) {
+    QStringList lus;
+    Connexion::setSuiviRequetes([&lus](const QString& sql) { lus << sql; });
+    {
+        const auto fin = qScopeGuard([] { Connexion::setSuiviRequetes({}); });
+        Recordset rs;
+        OuvrirJournal(cnx(), rs);
+    }
+    const QStringList journal = lus.filter(QStringLiteral("FROM Ventes ORDER BY"), Qt::CaseInsensitive);
+    ASSERT_EQ(journal.size(), 1) << lus.join(u'\n').toStdString();
+    const bool sqlite = cnx().estSQLite();
+    TransactionEcriture t(cnx());
+    if (!sqlite)
+        cnx().executer(QStringLiteral("SET LOCAL enable_sort = off"));
+    QSqlQuery q = cnx().executer(
+        (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + journal.first());
+    QStringList plan;
+    while (q.next())
+        plan << q.value(sqlite ? 3 : 0).toString();
+    EXPECT_FALSE(plan.join(u'\n').contains(sqlite ? QStringLiteral("TEMP B-TREE") : QStringLiteral("Sort")))
+        << plan.join(u'\n').toStdString();
 }
 
 // Names and badges with accents, case, blanks and Null: each text mode of the journal and of the returns

@@ -359,6 +359,45 @@ TEST_P(RecordsetBase, ModelShowsRowsAndSortsOnHeaderClick) {
     EXPECT_EQ(remises.count(), 5);
 }
 
+// The grid reads each cell where the recordset holds it (a date converted once, where it lies), and shows
+// the same through every role: a row as read, the row held in edition, the new-row line, a Null.
+TEST_P(RecordsetBase, ModelReadsCellsInPlaceThroughEveryRole) {
+    Global().SeparateurDecimal = QStringLiteral(",");
+    cnx().executer(
+        QStringLiteral("INSERT INTO Ventes (NumVente, LaDate, Utilisateur, Total) VALUES (?, ?, ?, ?)"),
+        {7, QStringLiteral("2024-03-31 08:30:00"), QStringLiteral("B-7"), 12.5});
+    cnx().executer(QStringLiteral("INSERT INTO Ventes (NumVente) VALUES (8)"));
+    Recordset rs;
+    rs.Open(cnx(), QStringLiteral("Ventes order by NumVente"));
+    RecordsetModel modele(&rs);
+    modele.setColonnes({QStringLiteral("LaDate"), QStringLiteral("Total"), QStringLiteral("NumVente")});
+    modele.setEditionParLigne(true);
+    modele.setModifiable(true);
+    const auto roles = [&](int ligne, int c) {
+        const QModelIndex i = modele.index(ligne, c);
+        return QStringList{i.data().toString(), i.data(Qt::EditRole).toString(),
+                           QString::number(i.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask),
+                           i.data(RecordsetModel::RoleValeur).toString()};
+    };
+    const int date = rs.FieldIndex(QStringLiteral("LaDate"));
+    const QVariant* lue = &rs.ValueAt(0, date);
+    EXPECT_EQ(roles(0, 0),
+              (QStringList{"31/03/2024 08:30:00", "31/03/2024 08:30:00", "1", "2024-03-31T08:30:00.000"}));
+    EXPECT_EQ(&rs.ValueAt(0, date), lue);
+    EXPECT_EQ(lue->metaType().id(), QMetaType::QDateTime);
+    EXPECT_EQ(roles(0, 1), (QStringList{QString::fromUtf8("12,50\u00a0€"), "12,5", "2", "12.5"}));
+    EXPECT_EQ(roles(1, 0), (QStringList{"", "", "1", ""}));
+    EXPECT_EQ(roles(1, 2), (QStringList{"8", "8", "2", "8"}));
+    EXPECT_FALSE(modele.index(2, 0).data(RecordsetModel::RoleValeur).isValid());
+
+    ASSERT_TRUE(modele.setData(modele.index(1, 1), QStringLiteral("3,25")));
+    EXPECT_EQ(roles(1, 1), (QStringList{QString::fromUtf8("3,25\u00a0€"), "3,25", "2", "3.25"}));
+    ASSERT_TRUE(modele.setData(modele.index(2, 2), QStringLiteral("9")));
+    EXPECT_EQ(roles(2, 2), (QStringList{"9", "9", "2", "9"}));
+    EXPECT_EQ(roles(1, 1).first(), QString::fromUtf8("3,25\u00a0€"));
+    EXPECT_EQ(rs.ValueAt(5, 0), QVariant());
+}
+
 TEST_P(RecordsetBase, SourcesOrderInFrenchAndLiteralSearches) {
     Recordset rs;
     // A name with an order: French order, ties by the next field; writes still go to the table.

@@ -237,6 +237,8 @@ void FrmStock::Form_Load() {
     Check3->setVisible(g.OptionBoutonCommande);
 
     connexion();
+    // A new connection: the lists are read at the first activation.
+    m_etatListes.clear();
     VerifierCodeArticleVierge();
     // In reference order, as the search by reference that each activation selects; found again by
     // Reference after a requery (the view has no key of its own).
@@ -248,7 +250,7 @@ void FrmStock::Form_Load() {
 
 void FrmStock::Form_Activate() {
     const EtatGlobal& g = Global();
-    RemplirColCombo();
+    lireListesSiChangees();
     Combo1->setVisible(g.ClientOrmax);
     FicheModifiee = false;
     Sablier(true);

@@ -6,6 +6,7 @@
 #include "stock/ChoixArticle.h"
 #include "stock/ListesArticle.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -188,7 +189,10 @@ private:
 
     // The card (FrmStockCarte.cpp).
     void data1_MoveComplete();
-    void RemplirColCombo();
+    // Reads the family, size, supplier and free-code lists again; false when a read failed (logged).
+    bool RemplirColCombo();
+    // RemplirColCombo when something was written since the lists were last read.
+    void lireListesSiChangees();
     void AfficherReserveEnPaquets();
     void TesterAlerteStock();
     void AfficherImage();
@@ -288,6 +292,10 @@ private:
     // The designation column's width: its longest texts', or the user's once he changed it.
     int m_largeurDesignation = 0;
     bool m_ajustementColonnes = false; // the columns are being fitted, not resized by the user
+    // The sizes of every family, read with the other lists: ComboBox1 takes its family's.
+    QHash<qint64, QList<ListesArticle::Ligne>> m_taillesParFamille;
+    // The connection's state of the data when the lists were last read; empty: to read.
+    QString m_etatListes;
     QString m_titreFiche; // the card's caption without its position ("Fiche produit")
     // The reference of the article the card last showed.
     QVariant m_articleCarte;

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -83,6 +84,16 @@ void afficherTexte(QComboBox* c, const QString& texte, bool chercherLigne = true
     c->setEditText(texte);
 }
 
+// A list's lines: the names of `lignes`, in their order.
+void mettreLignes(QComboBox* c, const QList<ListesArticle::Ligne>& lignes) {
+    QStringList noms;
+    noms.reserve(lignes.size());
+    for (const ListesArticle::Ligne& l : lignes)
+        noms << l.nom;
+    c->clear();
+    c->addItems(noms);
+}
+
 // A quantity shown by a label: framed like a box, numbers to the right.
 void styleValeur(QLabel* l) {
     l->setFrameShape(QFrame::StyledPanel);
@@ -128,6 +139,8 @@ void FrmStock::construireCarte(QWidget* zone) {
     rang(nouveauLabel2(29, QStringLiteral("Réf. fournisseur:"), f), nouveauText2(16, f));
     rang(nouveauLabel2(1, QStringLiteral("Désignation:"), f), nouveauText2(1, f));
     ComboBox4 = nouvelleListe(QStringLiteral("ComboBox4"), f, ouverture);
+    // The free codes: their lines are replaced whole (remplirCodesLibres).
+    ComboBox4->setModel(new QStringListModel(ComboBox4));
     rang(nouveauLabel2(6, QStringLiteral("Code Article:"), f), ComboBox4);
     ComboBox2 = nouvelleListe(QStringLiteral("ComboBox2"), f, ouverture);
     rang(nouveauLabel2(8, QStringLiteral("Famille:"), f), ComboBox2);
@@ -446,20 +459,33 @@ void FrmStock::TesterAlerteStock() {
                                                            champCourant(QStringLiteral("StockAlert"))));
 }
 
-void FrmStock::RemplirColCombo() {
+void FrmStock::lireListesSiChangees() {
+    // The lists are read again only when something was written since their last read, here or on
+    // another workstation: any commit changes the connection's state of the data (on PostgreSQL any
+    // commit on the server).
+    QString etat;
+    try {
+        etat = connexion().etatDesDonnees();
+    } catch (const ErreurExecution&) {
+        // Read them all the same: the fill logs what fails.
+    }
+    if (!etat.isEmpty() && etat == m_etatListes)
+        return;
+    if (RemplirColCombo())
+        m_etatListes = etat;
+}
+
+bool FrmStock::RemplirColCombo() {
     try {
         Connexion& c = connexion();
         // The card keeps what it shows while its lists are read again.
         const QString famille = ComboBox2->currentText();
         TabFamilles = ListesArticle::familles(c);
-        QStringList noms;
-        for (const ListesArticle::Ligne& l : std::as_const(TabFamilles))
-            noms << l.nom;
+        m_taillesParFamille = ListesArticle::taillesParFamille(c);
         {
             // The sizes follow once, for the family shown at the end (not for the first line meanwhile).
             const QSignalBlocker silence(ComboBox2);
-            ComboBox2->clear();
-            ComboBox2->addItems(noms);
+            mettreLignes(ComboBox2, TabFamilles);
             afficherTexte(ComboBox2, famille);
         }
         if (ComboBox2->currentIndex() >= 0)
@@ -467,38 +493,28 @@ void FrmStock::RemplirColCombo() {
 
         const QString fournisseur = ComboBox3->currentText();
         TabFournisseurs = ListesArticle::fournisseurs(c);
-        noms.clear();
-        for (const ListesArticle::Ligne& l : std::as_const(TabFournisseurs))
-            noms << l.nom;
-        ComboBox3->clear();
-        ComboBox3->addItems(noms);
+        mettreLignes(ComboBox3, TabFournisseurs);
         afficherTexte(ComboBox3, fournisseur);
 
         remplirCodesLibres();
+        return true;
     } catch (const ErreurExecution& e) {
         MajBase::SignalerErreur(QStringLiteral("RemplirColCombo"), e);
+        return false;
     }
 }
 
 void FrmStock::RemplirComboTaille(qint64 noFamille) {
-    try {
-        // The size shown stays when the family has it (the lists read again at activation); another
-        // family's size goes.
-        const QString taille = ComboBox1->currentText();
-        TabTailles = ListesArticle::tailles(connexion(), noFamille);
-        QStringList noms;
-        for (const ListesArticle::Ligne& l : std::as_const(TabTailles))
-            noms << l.nom;
-        const QSignalBlocker silence(ComboBox1);
-        ComboBox1->clear();
-        ComboBox1->addItems(noms);
-        const int ligne = taille.isEmpty() ? -1 : ComboBox1->findText(taille, Qt::MatchFixedString);
-        ComboBox1->setCurrentIndex(ligne);
-        if (ligne < 0)
-            ComboBox1->clearEditText();
-    } catch (const ErreurExecution& e) {
-        MajBase::SignalerErreur(QStringLiteral("RemplirComboTaille"), e);
-    }
+    // The sizes of every family were read with the other lists. The size shown stays when the family has
+    // it (the lists read again at activation); another family's size goes.
+    const QString taille = ComboBox1->currentText();
+    TabTailles = m_taillesParFamille.value(noFamille);
+    const QSignalBlocker silence(ComboBox1);
+    mettreLignes(ComboBox1, TabTailles);
+    const int ligne = taille.isEmpty() ? -1 : ComboBox1->findText(taille, Qt::MatchFixedString);
+    ComboBox1->setCurrentIndex(ligne);
+    if (ligne < 0)
+        ComboBox1->clearEditText();
 }
 
 bool FrmStock::ouvertureListe(QComboBox* liste) {

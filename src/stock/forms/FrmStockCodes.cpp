@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringListModel>
 
 void FrmStock::construireCodes() {
     Frame1 = new QGroupBox(QStringLiteral("Création Codes Articles"), this);
@@ -66,10 +67,12 @@ void FrmStock::remplirCodesLibres() {
     // The article's own code stays in the box: it is never among the free ones.
     const QString affiche = ComboBox4->currentText();
     QStringList codes;
-    for (const qint64 c : CodesArticles::codesLibres(connexion()))
+    const QList<qint64> libres = CodesArticles::codesLibres(connexion());
+    codes.reserve(libres.size());
+    for (const qint64 c : libres)
         codes << QString::number(c);
-    ComboBox4->clear();
-    ComboBox4->addItems(codes);
+    // The list's lines in one go: the pool may hold thousands of free codes.
+    static_cast<QStringListModel*>(ComboBox4->model())->setStringList(codes);
     ComboBox4->setCurrentIndex(-1);
     ComboBox4->setEditText(affiche);
 }

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <queue>
 
 namespace {
 
@@ -153,16 +154,27 @@ void FrmStock::mesurerDesignations() {
     const int champ = rs.FieldIndex(QStringLiteral("Designation"));
     if (champ < 0)
         return;
-    QList<std::pair<qsizetype, int>> longueurs; // length, row
-    longueurs.reserve(rs.RecordCount());
-    for (int i = 0; i < rs.RecordCount(); ++i)
-        longueurs.append({rs.ValueAt(i, champ).toString().size(), i});
-    const auto longues = longueurs.begin() + std::min<qsizetype>(longueurs.size(), 20);
-    std::partial_sort(longueurs.begin(), longues, longueurs.end(), std::greater<>());
+    // The 20 longest texts' rows, the shortest of them on top; a text is measured without being copied.
+    std::priority_queue<std::pair<qsizetype, int>, std::vector<std::pair<qsizetype, int>>, std::greater<>>
+        longues; // length, row
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        const QVariant& v = rs.ValueAt(i, champ);
+        const std::pair<qsizetype, int> l{v.typeId() == QMetaType::QString
+                                              ? static_cast<const QString*>(v.constData())->size()
+                                              : v.toString().size(),
+                                          i};
+        if (longues.size() < 20) {
+            longues.push(l);
+        } else if (longues.top() < l) {
+            longues.pop();
+            longues.push(l);
+        }
+    }
     int largeur = 0;
-    for (auto l = longueurs.begin(); l != longues; ++l)
+    for (; !longues.empty(); longues.pop())
         largeur = std::max(
-            largeur, DBGrid2->sizeHintForIndex(ModeleStock->index(l->second, ColonneDesignation)).width());
+            largeur,
+            DBGrid2->sizeHintForIndex(ModeleStock->index(longues.top().second, ColonneDesignation)).width());
     // The grid line.
     if (DBGrid2->showGrid())
         ++largeur;

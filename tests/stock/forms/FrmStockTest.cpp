@@ -521,6 +521,90 @@ TEST_P(FrmStockTest, OpenedItReadsItsListOnceAndEachLaterShowingReadsTheQuantiti
     EXPECT_EQ(libelle(39), QStringLiteral("25"));
 }
 
+TEST_P(FrmStockTest, TheCardsListsAreReadOncePerOpeningAndAgainOnlyAfterAWrite) {
+    ajouterArticles(3);
+    cnx().executer(QStringLiteral("UPDATE ArticleEnStock SET Famille = 2 WHERE Reference = 1002"));
+    cnx().executer(QStringLiteral("INSERT INTO CodeArticle (CodeArticle) VALUES (1), (2), (3), (4), (5)"));
+    struct Lectures {
+        int familles = 0, tailles = 0, fournisseurs = 0, codes = 0;
+        bool operator==(const Lectures&) const = default;
+    } lu;
+    quint64 avant = Connexion::nombreRequetes();
+    Connexion::setSuiviRequetes([&](const QString& sql) {
+        lu.familles += sql.contains(QLatin1String("FROM Familles"));
+        lu.tailles += sql.contains(QLatin1String("FROM Tailles"));
+        lu.fournisseurs += sql.contains(QLatin1String("FROM Fournisseur "));
+        lu.codes += sql.contains(QLatin1String("FROM CodeArticle C "));
+    });
+    struct Fin {
+        ~Fin() { Connexion::setSuiviRequetes(nullptr); }
+    } fin;
+    const auto compter = [&] {
+        const Lectures l = lu;
+        lu = Lectures();
+        avant = Connexion::nombreRequetes();
+        return l;
+    };
+    const auto liste = [](const QComboBox* c) {
+        QStringList lignes;
+        for (int i = 0; i < c->count(); ++i)
+            lignes << c->itemText(i);
+        return lignes;
+    };
+
+    // The opening reads each list once, the sizes of both families in one read.
+    f = std::make_unique<FrmStock>();
+    f->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    // The look for an article without code, the article list and its state, the lists and their state,
+    // the state again for the activation's requery. On PostgreSQL the state follows every commit on the
+    // server, other tests' included, and a changed state reads the article list again.
+    if (GetParam() == Moteur::SQLite) {
+        EXPECT_LE(Connexion::nombreRequetes() - avant, 9u) << "the statements of an opening";
+    }
+    EXPECT_EQ(compter(), (Lectures{1, 1, 1, 1}));
+    EXPECT_EQ(liste(f->ComboBox4), (QStringList{"4", "5"}));
+    f->OptionFiche->click();
+    for (int i = 0; i < 3; ++i)
+        suivant();
+    EXPECT_EQ(texte(0), QStringLiteral("1001"));
+    EXPECT_EQ(liste(f->ComboBox1), (QStringList{"S", "M", "L"})) << "family 1's sizes";
+    EXPECT_EQ(compter(), Lectures()) << "a change of family reads no sizes";
+
+    // Back with nothing written (on PostgreSQL, by anyone on the server: other tests may write).
+    reactiver();
+    if (GetParam() == Moteur::SQLite)
+        EXPECT_EQ(compter(), Lectures());
+    else
+        compter();
+
+    // Written elsewhere meanwhile, by this program's other windows or another workstation: read again.
+    cnx().executer(QStringLiteral("INSERT INTO Familles (NomFamille) VALUES ('LUNETTES')"));
+    cnx().executer(QStringLiteral("INSERT INTO Tailles (Taille, Ordre, NoFamille) VALUES ('56', 1, 2)"));
+    {
+        QSqlQuery q(cnx().db());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Fournisseur (No, CodeFournisseur, Societe) "
+                                          "VALUES (2, 'F2', 'SECURIMAX')")));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("UPDATE ArticleEnStock SET CodeArticle = NULL WHERE Reference = 1002")));
+    }
+    reactiver();
+    EXPECT_EQ(compter(), (Lectures{1, 1, 1, 1}));
+    EXPECT_EQ(liste(f->ComboBox2), (QStringList{"GANTS", "CASQUES", "LUNETTES"}));
+    EXPECT_EQ(liste(f->ComboBox3), (QStringList{"PROTECTA", "SECURIMAX"}));
+    EXPECT_EQ(liste(f->ComboBox4), (QStringList{"2", "4", "5"}));
+    f->OptionFiche->click();
+    aller(1002);
+    EXPECT_EQ(liste(f->ComboBox1), (QStringList{"56"})) << "family 2's new size";
+    EXPECT_EQ(compter(), Lectures());
+
+    // A new load reads them again, on its new connection.
+    aller(1001);
+    ASSERT_TRUE(f->Unload());
+    reactiver();
+    EXPECT_EQ(compter(), (Lectures{1, 1, 1, 1}));
+}
+
 TEST_P(FrmStockTest, EmptyArticleTable) {
     ouvrir();
     EXPECT_EQ(f->ModeleStock->rowCount(), 0);
